@@ -8,6 +8,64 @@
 extern "C" {
 #endif
 
+/* Start-up, termination and output selection */
+void korini(void);
+void korfin(void);
+void metafl(const char *cfmt);
+void korlog(const char *ctag);
+float getver(void);
+int getplv(void);
+
+/* Level-0 options and queries */
+void page(int nx, int ny);
+void pagmod(const char *copt);
+void sclfac(float xfac);
+void sclmod(const char *copt);
+void scrmod(const char *copt);
+void clrmod(const char *copt);
+void x11mod(const char *copt);
+void setfil(const char *cfil);
+void winsiz(int nw, int nh);
+void hwpage(int nw, int nh);
+void hworig(int nx, int ny);
+void unit(int nu);
+const char *getfil(void);
+int getclr(void);
+const char *getvlt(void);
+int getbpp(void);
+void setind(int i, float xr, float xg, float xb);
+void getind(int i, float *xr, float *xg, float *xb);
+void myvlt(const float *xr, const float *xg, const float *xb, int n);
+void revscr(void);
+void setpag(const char *cpag);
+void setvlt(const char *cvlt);
+
+/* Colours, erasing and terminal output */
+void setclr(int n);
+void color(const char *cname);
+void erase(void);
+void sendbf(void);
+
+/* Lines and line styles */
+void line(int nx1, int ny1, int nx2, int ny2);
+void pagera(void);
+void solid(void);
+void dot(void);
+void dash(void);
+void chndsh(void);
+void chndot(void);
+void dashm(void);
+void dotl(void);
+void dashl(void);
+void lintyp(int ntyp);
+void myline(const int *nray, int n);
+
+/* Text and shading settings */
+void height(int nh);
+void angle(int nang);
+void shdpat(int ipat);
+void mypat(int iang, int ityp, int idens, int icross);
+
 /* Helpers */
 void sortr2(float *x, float *y, int n, const char *copt);
 

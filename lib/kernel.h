@@ -79,6 +79,113 @@ int qqgmap(int32_t *a, int n, FILE *fp);
 void cmap(int *i, float *r, float *g, float *b);
 
 // ---------------------------------------------------------------------------
+// Output selection, file naming, usage log and protocol box (metafl.cpp)
+// ---------------------------------------------------------------------------
+// Replaces the name in buf (at least 61 bytes) by the name to use for a new
+// output file: a version name, the same name after removing the old file, or
+// a stop of the process, as the file mode iflmod says.
+void gfilnn(char *buf);
+// Opens a file of the installation directory: 1..17 map outline files, 18
+// the usage log (append), 19 the device definition file. Null when it fails.
+FILE *sopnfl(int n);
+// Prints the end-of-run protocol box: mode 1 output file, 2 no name, 3 the
+// kept error file of a terminal.
+void dprcol(int mode);
+const char *gusrid();  // user name for the log line ("" when unknown)
+const char *dddate();  // "dd.mm.yy" of the local date (static buffer)
+const char *ddtime();  // "hh:mm:ss" of the local time (static buffer)
+
+// ---------------------------------------------------------------------------
+// Start-up (korini.cpp)
+// ---------------------------------------------------------------------------
+void kori01(int dev);
+void kori02(int dev);
+void kori03(int dev);
+
+// ---------------------------------------------------------------------------
+// Device dispatcher and encoders (xjdraw.cpp)
+// ---------------------------------------------------------------------------
+// Sends a point in plot coordinates (origin shift included) with pen code
+// 3 (move) or 2 (draw) to the back end of the current device.
+void xjdraw(float x, float y, int ipen);
+// Test seam: when set, every point given to xjdraw is also handed here.
+using PenTap = void (*)(float x, float y, int ipen);
+void qqxtap(PenTap tap);
+void dtdraw(int ix, int iy, int ipen);    // Tektronix 10-bit encoder
+void dtdr12(int ix, int iy, int ipen);    // Tektronix 12-bit encoder
+void gtk12b(int ix, int iy, unsigned char *hix, unsigned char *lox, unsigned char *hiy,
+            unsigned char *loy, unsigned char *extra);
+void qqsclr(int n);  // colour switch without checks
+void dbox(int x1, int y1, int x2, int y2, int c);
+
+// ---------------------------------------------------------------------------
+// Output buffers (qqsbuf.cpp)
+// ---------------------------------------------------------------------------
+// Empties the 80-column line buffer for a new plot (nbufln 80, nbufpt 0).
+void qqsini();
+// Appends n bytes (not necessarily terminated) to the line buffer.
+void qqsbuf(const char *c, int n);
+// Appends the blank-terminated tokens among the n characters of c.
+void qpsbuf(const char *c, int n);
+// Writes out the held bytes at the end of a plot: CGM fills its record with
+// blanks to 80 bytes, other formats end the line with a newline.
+void qqsfls();
+
+// ---------------------------------------------------------------------------
+// CGM output (line_cgm.cpp)
+// ---------------------------------------------------------------------------
+void inicgm(int mode);
+void drwcgm(float x, float y, int ipen);
+void gbyte2(FILE *fp, int16_t *word, int *restart);
+void gbyt01(int16_t w, int *lo, int *hi);
+void gbyt03(int32_t c, int *r, int *g, int *b);
+
+// ---------------------------------------------------------------------------
+// PostScript output (line_psc.cpp)
+// ---------------------------------------------------------------------------
+void inipsc(FILE *fp);
+void drwpsc(float x, float y, int ipen);
+
+// ---------------------------------------------------------------------------
+// Page formats and colour tables (setvlt.cpp)
+// ---------------------------------------------------------------------------
+void shwvlt();
+
+// ---------------------------------------------------------------------------
+// X11 window device (qqwini.cpp)
+// ---------------------------------------------------------------------------
+// 1 when an X display can be opened, else 0.
+int qqwchk();
+
+// ---------------------------------------------------------------------------
+// Polyline pipeline and clipping (line.cpp)
+// ---------------------------------------------------------------------------
+void strtqq(float x, float y);
+void connqq(float x, float y);
+void xmove(float x, float y);
+void xdraw(float x, float y);
+void qqstrk();
+void xline(float xs[2], float ys[2]);
+void lineqq(int nx1, int ny1, int nx2, int ny2);
+void clip2d(float x1, float y1, float x2, float y2);
+int jqqclp(float x, float y);
+int chkval(float x, float y, int *cx, int *cy, int x0, int y0, int x1, int y1);
+int cutcrc(float a, float b, float x1, float y1, float x2, float y2, float xs[2], float ys[2]);
+float xcut(float x1, float y1, float x2, float y2, float y);
+float ycut(float x1, float y1, float x2, float y2, float x);
+float qqatan(float dy, float dx);
+void proj3d(float *x, float *y);
+float x3dabs(float x, float y, float z);
+float y3dabs(float x, float y, float z);
+void btrf01(float *x, float *y);
+
+// ---------------------------------------------------------------------------
+// Line styles (lintyp.cpp)
+// ---------------------------------------------------------------------------
+// Restarts the current dash pattern at its first element, pen down.
+void inityp();
+
+// ---------------------------------------------------------------------------
 // Parameter defaults (resall.cpp)
 // ---------------------------------------------------------------------------
 // Presets of the level-0 options, run once by the first level check.
