@@ -101,6 +101,8 @@ const char *ddtime();  // "hh:mm:ss" of the local time (static buffer)
 void kori01(int dev);
 void kori02(int dev);
 void kori03(int dev);
+// Name of the error file of the current terminal plot ("" when none).
+const char *qqgerr();
 
 // ---------------------------------------------------------------------------
 // Device dispatcher and encoders (xjdraw.cpp)

@@ -60,8 +60,16 @@ void resall() {
   xv.xeps = 1.0e-35f;
   xv.xpgoff = 0.0f;
 
+  // 2. Solid lines.
+  const int solid_pattern[1] = {1};
+  myline(solid_pattern, 1);
+
   // 3. Colour index.
   iv.icurcl = 0;
+
+  // 4. Colour table; its foreground colour is selected, which writes the
+  // first colour item of a plot file.
+  setvlt(iv.idevic == 501 ? "rgrey" : "rainbo");
 
   // 5. Line spacing and message unit; the error file of a terminal stays.
   xv.xlnspc = 1.5f;
@@ -111,7 +119,8 @@ void resall() {
   iv.ifntyp = 1;
   iv.ipsfnt = 0;
 
-  // 7. Exponents and title offset.
+  // 7. Character height, exponents and title offset.
+  height(36);
   xv.xexpsh = 0.6f;
   xv.xexphg = 0.8f;
   iv.ntitof = 0;
@@ -134,7 +143,8 @@ void resall() {
   iv.izbar = 0;
   iv.itimcl = 0;
 
-  // 9. Frames, symbols and curves.
+  // 9. Text angle, frames, symbols and curves.
+  angle(0);
   iv.nclpbr = -1;
   iv.nframe = 1;
   iv.nsymsz = 36;
@@ -164,7 +174,9 @@ void resall() {
   iv.itwoax = 0;
   iv.isplin = 0;
 
-  // 13. Areas, hidden lines, maps and clipping; axis sides and colours.
+  // 13. Shading, areas, hidden lines, maps and clipping; axis sides and
+  // colours.
+  shdpat(0);
   iv.iareol = 1;
   xv.xoffln = 0.0f;
   iv.nthkcv = 1;

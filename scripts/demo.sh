@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the library and the demo, runs the demo in build/demo and renders
+# its PostScript page to PNG with ghostscript.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+
+build="$top/build/normal"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target korval_demo -j "$(nproc 2>/dev/null || echo 4)"
+
+out="$top/build/demo"
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+export KORVAL="$out"
+"$build/examples/korval_demo"
+gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -sOutputFile="$out/korval.png" "$out/korval.psc"
+echo "Files in $out:"
+for f in "$out"/*; do echo "  $f"; done
