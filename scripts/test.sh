@@ -11,7 +11,7 @@ status=0
 for variant in normal asan; do
   dir="$top/build/$variant"
   flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  [ "$variant" = asan ] && flags+=(-DKORVAL_SANITIZE=ON)
+  if [ "$variant" = asan ]; then flags+=(-DKORVAL_SANITIZE=ON); else flags+=(-DKORVAL_BENCH=ON); fi
   echo "=== $variant build ==="
   cmake -S "$top" -B "$dir" "${flags[@]}"
   cmake --build "$dir" -j "$jobs"

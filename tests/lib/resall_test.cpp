@@ -140,6 +140,8 @@ TEST(Defaults, CurveAttributeReset) {
 TEST(Defaults, ResallStoresItsDefaultsAndKeepsTheLevelZeroOptions) {
   IN_FRESH_PROCESS({
     jqqlev(0, 0, "test");
+    g_ivray.nlevel = 1;     // as inside korini
+    g_ivray.idevic = 999;   // a device that draws nothing
     g_ivray.nxpage = 4199;
     g_ivray.nypage = 2969;
     g_ivray.iscmod = 2;
@@ -186,11 +188,43 @@ TEST(Defaults, ResallStoresItsDefaultsAndKeepsTheLevelZeroOptions) {
     EXPECT_EQ(g_ivray.nwarns, 4);
     EXPECT_EQ(g_ivray.nplvec, 9);
     EXPECT_EQ(g_ivray.iunmsg, 6);
+    // The setters called by resall.
+    EXPECT_EQ(g_ivray.nchhgt, 36);
+    EXPECT_EQ(g_ivray.nangle, 0);
+    EXPECT_EQ(g_xvray.xcosan, 1.0f);
+    EXPECT_EQ(g_ivray.ndshct, 1);
+    EXPECT_EQ(g_ivray.ishtyp, 0);
+    EXPECT_EQ(g_cycles.nshpat, 0);
+    EXPECT_EQ(g_ivray.ivltmd, 1);        // the rainbow table
+    EXPECT_EQ(g_ivray.icurcl, 255);      // and its foreground
+    EXPECT_EQ(g_cycles.icyclr[1], 255);  // curve 1: WHIT of the rainbow table
+    EXPECT_EQ(g_cycles.icyclr[2], 254);  // curve 2: RED
+    EXPECT_EQ(g_cycles.icyclr[9], 255);  // curve 9 repeats curve 1
+    EXPECT_EQ(g_cycles.icyclr[30], g_cycles.iclrnm[6]);
+  });
+}
+
+TEST(Defaults, PostScriptGetsTheReversedGreyTable) {
+  IN_FRESH_PROCESS({
+    jqqlev(0, 0, "test");
+    g_ivray.nlevel = 1;
+    g_ivray.idevic = 501;
+    g_control.ifpplt = nullptr;  // nothing to write to
+    defvar();
+    resall();
+    EXPECT_EQ(g_ivray.ivltmd, 6);
+    EXPECT_EQ(g_cycles.ivltab[0], 0xFFFFFF);
+    EXPECT_EQ(g_cycles.ivltab[255], 0);
+    EXPECT_EQ(g_ivray.icurcl, 255);
+    EXPECT_EQ(g_cycles.icyclr[2], 255 - 230);  // RED of the reversed grey table
   });
 }
 
 TEST(Defaults, ResallKeepsTheErrorFileOfATerminal) {
   FILE *err = std::tmpfile();
+  jqqlev(0, 3, "test");
+  g_ivray.nlevel = 1;
+  g_ivray.idevic = 999;
   g_ivray.iunmsg = 15;
   g_control.ifpmsg = err;
   resall();
