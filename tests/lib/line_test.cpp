@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "tmpdir.h"
 
 namespace {
 
@@ -538,6 +540,95 @@ TEST(LineGeometry, PerspectiveAndAffineTransform) {
   btrf01(&x, &y);  // both from the old x and y
   EXPECT_FLOAT_EQ(x, 53.0f);
   EXPECT_FLOAT_EQ(y, 146.0f);
+}
+
+// ---------------------------------------------------------------------------
+// A whole PostScript plot, judged by ghostscript
+// ---------------------------------------------------------------------------
+
+// Runs a shell command and returns its standard output and error.
+std::string run_command(const std::string &cmd, int *status) {
+  std::string out;
+  FILE *p = ::popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) {
+    *status = -1;
+    return out;
+  }
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  *status = ::pclose(p);
+  return out;
+}
+
+// Makes a PostScript plot of the given drawing with the clip window x
+// 500..1500, y 400..1200.
+void postscript_plot(const char *file, void (*draw)()) {
+  jqqlev(0, 3, "setup");
+  g_ivray.nlevel = 0;
+  metafl("POST");
+  setfil(file);
+  testing::internal::CaptureStdout();
+  korini();
+  g_ivray.nclpwn[1] = 500;
+  g_ivray.nclpwn[2] = 400;
+  g_ivray.nclpwn[3] = 1500;
+  g_ivray.nclpwn[4] = 1200;
+  draw();
+  korfin();
+  testing::internal::GetCapturedStdout();
+}
+
+// The bounding box that ghostscript finds for a file.
+bool bounding_box(const char *file, float box[4]) {
+  int st = 0;
+  const std::string out =
+      run_command(std::string("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox ./") + file, &st);
+  const size_t at = out.find("%%HiResBoundingBox:");
+  if (st != 0 || at == std::string::npos) return false;
+  return std::sscanf(out.c_str() + at, "%%%%HiResBoundingBox: %f %f %f %f", &box[0], &box[1],
+                     &box[2], &box[3]) == 4;
+}
+
+TEST(LinePlot, ClippedDashedLinesStayInTheWindowOfAPostScriptPage) {
+  int st = 0;
+  run_command("command -v gs", &st);
+  if (st != 0) GTEST_SKIP() << "ghostscript is not installed";
+  TempDir dir;
+  // The reference: the border of the clip window itself.
+  postscript_plot("frame.ps", [] {
+    xmove(500, 400);
+    xdraw(1500, 400);
+    xdraw(1500, 1200);
+    xdraw(500, 1200);
+    xdraw(500, 400);
+  });
+  postscript_plot("dashes.ps", [] {
+    dash();
+    for (int i = 0; i < 40; ++i) {
+      strtqq(-1.0e6f, 300.0f + 25.0f * i);
+      connqq(1.0e6f, 1300.0f - 25.0f * i);
+    }
+    solid();
+    line(0, 0, 2969, 2099);
+    line(1000, -1000000, 1000, 1000000);
+  });
+  const std::string out =
+      run_command("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage ./dashes.ps", &st);
+  EXPECT_EQ(st, 0) << out;
+  float frame[4], lines[4];
+  ASSERT_TRUE(bounding_box("frame.ps", frame));
+  ASSERT_TRUE(bounding_box("dashes.ps", lines));
+  const float slack = 0.5f;  // points
+  EXPECT_GE(lines[0], frame[0] - slack);
+  EXPECT_GE(lines[1], frame[1] - slack);
+  EXPECT_LE(lines[2], frame[2] + slack);
+  EXPECT_LE(lines[3], frame[3] + slack);
+  // The lines reach across the window: the vertical line spans it in one
+  // direction, the dashes in the other (up to one dash short).
+  const float w = frame[2] - frame[0], h = frame[3] - frame[1];
+  EXPECT_GT(lines[2] - lines[0], 0.95f * w);
+  EXPECT_GT(lines[3] - lines[1], 0.95f * h);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "tmpdir.h"
 
 namespace {
 
@@ -242,6 +243,28 @@ TEST_F(Colours, UnknownNameOrWrongLevelChangesNothing) {
   EXPECT_EQ(cap.text(),
             " <<<< Warning   2: Incorrect parameter in color!   (PURPLE)\n"
             " <<<< Warning   3: Incorrect level in color!   (   0)\n");
+}
+
+TEST(ColoursOnPaper, ForegroundOnWhitePaper) {
+  TempDir dir;
+  jqqlev(0, 3, "setup");
+  g_ivray.nlevel = 0;
+  metafl("POST");
+  setfil("fore.ps");
+  testing::internal::CaptureStdout();
+  korini();
+  struct Case {
+    const char *table;
+    int want;
+  } cases[] = {{"GREY", 0}, {"RAIN", 0}, {"SPEC", 0}, {"RGRE", 255}, {"SMAL", 1}, {"VGA", 15}};
+  for (const Case &c : cases) {
+    setvlt(c.table);
+    setclr(77);
+    color("FORE");
+    EXPECT_EQ(g_ivray.icurcl, c.want) << c.table;
+  }
+  korfin();
+  testing::internal::GetCapturedStdout();
 }
 
 }  // namespace

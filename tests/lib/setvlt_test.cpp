@@ -8,6 +8,7 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "tmpdir.h"
 
 namespace {
 
@@ -207,6 +208,36 @@ TEST_F(Tables, UnknownTableOrLevelChangesNothing) {
   EXPECT_EQ(cap.text(),
             " <<<< Warning   2: Incorrect parameter in setvlt!   (BLUE)\n"
             " <<<< Warning   3: Incorrect level in setvlt!   (   0)\n");
+}
+
+TEST(TablesOnPaper, PostScriptOnWhitePaperStartsWithReversedGrey) {
+  TempDir dir;
+  jqqlev(0, 3, "setup");
+  g_ivray.nlevel = 0;
+  metafl("POST");
+  setfil("vlt.ps");
+  testing::internal::CaptureStdout();
+  korini();
+  EXPECT_EQ(g_ivray.ivltmd, 6);
+  EXPECT_EQ(g_cycles.ivltab[0], 0xFFFFFF);
+  EXPECT_EQ(g_cycles.ivltab[255], 0x000000);
+  EXPECT_EQ(g_ivray.icurcl, 255);
+  // The small table on paper: white background, black foreground.
+  setvlt("SMAL");
+  EXPECT_EQ(g_cycles.ivltab[0], 0xFFFFFF);
+  EXPECT_EQ(g_cycles.ivltab[1], 0x000000);
+  EXPECT_EQ(g_cycles.ivltab[2], 0xFF0000);
+  EXPECT_EQ(g_ivray.icurcl, 1);
+  // Grey and the rainbow draw with colour 0 on paper.
+  setvlt("GREY");
+  EXPECT_EQ(g_ivray.icurcl, 0);
+  setvlt("RAIN");
+  EXPECT_EQ(g_ivray.icurcl, 0);
+  korfin();
+  testing::internal::GetCapturedStdout();
+  // Every colour selection wrote its colour command.
+  const std::string ps = slurp("vlt.ps");
+  EXPECT_NE(ps.find("  0   0   0 f "), std::string::npos);
 }
 
 }  // namespace
