@@ -9,6 +9,7 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "tmpdir.h"
 
 void qqwsiz();  // korini takes up a window size requested during a plot
 
@@ -35,6 +36,15 @@ TEST_F(Setters, PageSizeAndName) {
   EXPECT_EQ(g_ivray.nxpage, 2999);
   EXPECT_EQ(g_ivray.nypage, 1999);
   EXPECT_STREQ(g_control.cpagnm, "PAGE");
+  // The protocol box names it, and the plot keeps the size.
+  TempDir dir;
+  metafl("VORM");
+  testing::internal::CaptureStdout();
+  korini();
+  EXPECT_EQ(g_ivray.nclpwn[3], 2999);
+  korfin();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Pageformat: PAGE"), std::string::npos) << out;
 }
 
 TEST_F(Setters, LevelZeroRoutinesRejectBadValuesAndOpenPlots) {
@@ -293,6 +303,26 @@ TEST_F(Entries, UserTableBeforeThePlotIsKeptForIt) {
   myvlt(c, c, c, 1);
   EXPECT_EQ(g_ivray.ivltkp, 1);
   EXPECT_EQ(g_cycles.ivltab[0], 0xFFFFFF);
+}
+
+TEST_F(Entries, UserTableBeforeKoriniIsTheTableOfThePlot) {
+  TempDir dir;
+  g_ivray.nlevel = 0;
+  metafl("VORM");
+  const float r[2] = {0.2f, 1.0f}, g[2] = {0.4f, 0.0f}, b[2] = {0.6f, 0.0f};
+  myvlt(r, g, b, 2);
+  testing::internal::CaptureStdout();
+  korini();
+  EXPECT_EQ(g_cycles.ivltab[0], 0x336699);
+  EXPECT_EQ(g_cycles.ivltab[1], 0xFF0000);
+  EXPECT_EQ(g_ivray.ivltkp, 0);
+  korfin();
+  // The next plot gets the default table again.
+  korini();
+  EXPECT_EQ(g_cycles.ivltab[0], 0x000000);
+  EXPECT_EQ(g_cycles.ivltab[1], 0x220044);
+  korfin();
+  testing::internal::GetCapturedStdout();
 }
 
 TEST_F(Entries, ReversedScreenExchangesBackgroundAndForeground) {
