@@ -117,35 +117,52 @@ void qqsbuf(const char *c, int n) {
   g_ivray.nbufpt = pt;
 }
 
+// A token ends at a blank that follows a character other than a blank: the
+// blanks before a token belong to it.
+inline bool token_end(const char *c, int j) { return c[j] == ' ' && c[j - 1] != ' '; }
+
 void qpsbuf(const char *c, int n) {
-  if (!c || n <= 0) return;
+  if (!c || n <= 1) return;
+  // Everything up to the end of the last token goes out; what follows it
+  // (blanks alone, or characters without a closing blank) is dropped.
+  int end = n - 1;
+  while (end > 0 && !token_end(c, end)) --end;
+  if (end == 0) return;
+  ++end;
   const int len = line_length();
   FILE *fp = g_control.ifpplt;
   int pt = held(len);
-  int start = 0;      // first character of the token being scanned
-  bool word = false;  // it holds a character other than a blank
-  for (int i = 0; i < n; ++i) {
-    if (c[i] != ' ') {
-      word = true;
-      continue;
+  int p = 0;  // the first character not yet taken; always the start of a token
+  while (p < end) {
+    const int room = len - pt;
+    if (end - p <= room) {
+      std::memcpy(g_line + pt, c + p, static_cast<size_t>(end - p));
+      pt += end - p;
+      break;
     }
-    if (!word) continue;  // leading blanks belong to the token
-    const int tlen = i + 1 - start;
-    if (pt + tlen > len && pt > 0) {
+    // The tokens that fit the rest of the line go on it; the line is then
+    // written, since the next token does not fit.
+    int j = p + room - 1;
+    while (j > p && !token_end(c, j)) --j;
+    if (j > p) {
+      std::memcpy(g_line + pt, c + p, static_cast<size_t>(j + 1 - p));
+      write_line(fp, pt + j + 1 - p, true);
+      pt = 0;
+      p = j + 1;
+    } else if (pt > 0) {
       write_line(fp, pt, true);
       pt = 0;
-    }
-    if (tlen <= len) {
-      std::memcpy(g_line + pt, c + start, static_cast<size_t>(tlen));
-      pt += tlen;
-    } else if (fp) {
+    } else {
       // A token longer than a line cannot be held; it goes out whole on a
       // line of its own rather than being split or overrunning the buffer.
-      std::fwrite(c + start, 1, static_cast<size_t>(tlen), fp);
-      std::fputc('\n', fp);
+      j = p + 1;
+      while (!token_end(c, j)) ++j;
+      if (fp) {
+        std::fwrite(c + p, 1, static_cast<size_t>(j + 1 - p), fp);
+        std::fputc('\n', fp);
+      }
+      p = j + 1;
     }
-    start = i + 1;
-    word = false;
   }
   g_ivray.nbufpt = pt;
 }

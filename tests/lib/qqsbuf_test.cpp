@@ -256,10 +256,18 @@ TEST_F(Buffer, PostScriptLinesStayWithinEightyColumns) {
   }
   qqsfls();
   std::string joined;
-  for (const std::string &l : lines_of(written())) {
+  const std::vector<std::string> lines = lines_of(written());
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const std::string &l = lines[k];
     EXPECT_LE(l.size(), 80u);
     ASSERT_FALSE(l.empty());
     EXPECT_EQ(l.back(), ' ');
+    // A line is broken only before a token that does not fit.
+    if (k + 1 < lines.size()) {
+      const std::string &next = lines[k + 1];
+      const size_t first_end = next.find(' ', next.find_first_not_of(' '));
+      EXPECT_GT(l.size() + first_end + 1, 80u) << k;
+    }
     joined += l;
   }
   EXPECT_EQ(joined, all);
