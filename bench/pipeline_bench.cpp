@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kernel.h"
 
@@ -34,14 +35,21 @@ double run(const char *device) {
 
 }  // namespace
 
-int main() {
-  char dir[] = "/tmp/korval-bench-XXXXXX";
+// With arguments, only the devices named there are measured.
+int main(int argc, char **argv) {
+  // The files go to a temporary directory under TMPDIR (default /tmp).
+  const char *tmp = std::getenv("TMPDIR");
+  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/korval-bench-XXXXXX";
+  std::vector<char> dirbuf(templ.begin(), templ.end());
+  dirbuf.push_back('\0');
+  char *dir = dirbuf.data();
   if (!mkdtemp(dir) || chdir(dir) != 0) {
     std::perror("korval bench: temporary directory");
     return 1;
   }
   setenv("KORVAL", dir, 1);
-  const char *devices[] = {"POST", "VORM", "CGM", "HPGL", "KYOC", "TEKT", "LN03"};
+  std::vector<const char *> devices = {"POST", "VORM", "CGM", "HPGL", "KYOC", "TEKT", "LN03"};
+  if (argc > 1) devices.assign(argv + 1, argv + argc);
   std::printf("%-6s %16s\n", "device", "segments/second");
   for (const char *dev : devices) {
     const double s = run(dev);

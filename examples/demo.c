@@ -44,6 +44,7 @@ static void draw_page(void) {
 static void plot(const char *format, char *name, size_t size) {
   if (format) metafl(format);
   korini();
+  setvlt("RAIN"); /* colours also on PostScript, whose default table is grey */
   draw_page();
   snprintf(name, size, "%s", getfil());
   korfin();

@@ -127,6 +127,8 @@ void dbox(int x1, int y1, int x2, int y2, int c);
 void qqsini();
 // Appends n bytes (not necessarily terminated) to the line buffer.
 void qqsbuf(const char *c, int n);
+// Appends count pieces of width bytes each, as count calls of qqsbuf would.
+void qqsitm(const char *items, int count, int width);
 // Appends the blank-terminated tokens among the n characters of c.
 void qpsbuf(const char *c, int n);
 // Writes out the held bytes at the end of a plot: CGM fills its record with
@@ -147,6 +149,13 @@ void gbyt03(int32_t c, int *r, int *g, int *b);
 // ---------------------------------------------------------------------------
 void inipsc(FILE *fp);
 void drwpsc(float x, float y, int ipen);
+
+// ---------------------------------------------------------------------------
+// Parameter setters (page.cpp)
+// ---------------------------------------------------------------------------
+// Applies a window size that winsiz recorded during a plot, for the window
+// or raster that the next korini opens.
+void qqwsiz();
 
 // ---------------------------------------------------------------------------
 // Page formats and colour tables (setvlt.cpp)

@@ -47,7 +47,12 @@ const char *extension(int dev) {
 // opened, and the stream stays missing.
 FILE *open_output(const char *name, const char *mode) {
   FILE *fp = std::fopen(name, mode);
-  if (!fp) warnc1(36, name);
+  if (!fp) {
+    warnc1(36, name);
+    return nullptr;
+  }
+  // Plot files are written in large blocks: fewer system calls per line.
+  std::setvbuf(fp, nullptr, _IOFBF, 1 << 16);
   return fp;
 }
 
@@ -84,6 +89,7 @@ void korini() {
   g_err_name[0] = '\0';
   korlog("c");
   defvar();
+  if (is_window(iv.idevic) || is_raster(iv.idevic)) qqwsiz();
   if (is_window(iv.idevic)) {
     kori01(iv.idevic);
   } else {

@@ -153,7 +153,7 @@ void gbyte2(FILE *fp, int16_t *word, int *restart) {
   if (g_next >= g_nwords) {
     std::printf(">>>> Unexpected end of CGM file!\n");
     std::fflush(stdout);
-    std::exit(0);
+    std::exit(1);  // the reader cannot go on: a failure
   }
   *word = static_cast<int16_t>(g_words[g_next++]);
 }

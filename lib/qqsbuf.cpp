@@ -76,6 +76,13 @@ void qqsini() {
 
 void qqsbuf(const char *c, int n) {
   if (!c || n <= 0) return;
+  // The common case: the piece fits the rest of the line.
+  const int pt0 = g_ivray.nbufpt;
+  if (pt0 >= 0 && n <= line_length() - pt0) {
+    std::memcpy(g_line + pt0, c, static_cast<size_t>(n));
+    g_ivray.nbufpt = pt0 + n;
+    return;
+  }
   const int dev = g_ivray.idevic;
   FILE *fp = g_control.ifpplt;
   if (is_cgm(dev)) {
@@ -120,6 +127,20 @@ void qqsbuf(const char *c, int n) {
 // A token ends at a blank that follows a character other than a blank: the
 // blanks before a token belong to it.
 inline bool token_end(const char *c, int j) { return c[j] == ' ' && c[j - 1] != ' '; }
+
+void qqsitm(const char *items, int count, int width) {
+  if (!items || count <= 0 || width <= 0) return;
+  // All items fit the rest of the line: one copy. Otherwise they go in one
+  // by one, so that the line breaks between two of them.
+  const int pt = g_ivray.nbufpt;
+  const int n = count * width;
+  if (pt >= 0 && n <= line_length() - pt) {
+    std::memcpy(g_line + pt, items, static_cast<size_t>(n));
+    g_ivray.nbufpt = pt + n;
+    return;
+  }
+  for (int i = 0; i < count; ++i) qqsbuf(items + i * width, width);
+}
 
 void qpsbuf(const char *c, int n) {
   if (!c || n <= 1) return;

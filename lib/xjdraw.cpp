@@ -14,6 +14,7 @@
 // The CGM and PostScript polylines are encoded in line_cgm.cpp and
 // line_psc.cpp.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -62,38 +63,68 @@ int mod_pos(int c, int m) { return ((c % m) + m) % m; }
 
 void put(const char *s, int n) { qqsbuf(s, n); }
 
-// Ten-character VORMIX item "%10.7f". A float times 1e7 is exact in
-// double, so rounding it to the nearest integer (halves to even, as the C
-// formatter does) gives the same digits; values of 100 and more, and
-// negative ones, take the C formatter.
-void vormix_item(float value) {
-  const double v = static_cast<double>(value) * 1e7;
-  char item[32];
-  if (v >= 0.0 && v < 999999999.5) {
-    long long q = static_cast<long long>(std::nearbyint(v));
-    for (int i = 9; i >= 3; --i) {
-      item[i] = static_cast<char>('0' + q % 10);
-      q /= 10;
+// Two-digit texts "00".."99".
+struct DigitPairs {
+  char d[200];
+  constexpr DigitPairs() : d() {
+    for (int i = 0; i < 100; ++i) {
+      d[2 * i] = static_cast<char>('0' + i / 10);
+      d[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
-    item[2] = '.';
-    item[1] = static_cast<char>('0' + q % 10);
-    item[0] = q >= 10 ? static_cast<char>('0' + q / 10) : ' ';
-    put(item, 10);
-    return;
   }
-  put(item, std::snprintf(item, sizeof item, "%10.7f", static_cast<double>(value)));
+};
+constexpr DigitPairs kPairs;
+
+// Writes the ten-character VORMIX item "%10.7f" of a value into out. A
+// float times 1e7 is exact in double, so rounding it to the nearest integer
+// (an exact half to the even neighbour, as the C formatter does) gives the
+// same digits; values of 100 and more, and negative ones, take the C
+// formatter, which may need more than ten characters. Returns the length.
+int vormix_text(float value, char *out) {
+  const double v = static_cast<double>(value) * 1e7;
+  if (v >= 0.0 && v < 999999999.5) {
+    uint32_t q = static_cast<uint32_t>(v);
+    const double frac = v - static_cast<double>(q);
+    if (frac > 0.5 || (frac == 0.5 && (q & 1u))) ++q;
+    const uint32_t ip = q / 10000000u;
+    const uint32_t f = q % 10000000u;
+    const uint32_t r = f % 1000000u;
+    out[0] = ip >= 10 ? static_cast<char>('0' + ip / 10) : ' ';
+    out[1] = static_cast<char>('0' + ip % 10);
+    out[2] = '.';
+    out[3] = static_cast<char>('0' + f / 1000000u);
+    std::memcpy(out + 4, kPairs.d + 2 * (r / 10000u), 2);
+    std::memcpy(out + 6, kPairs.d + 2 * ((r / 100u) % 100u), 2);
+    std::memcpy(out + 8, kPairs.d + 2 * (r % 100u), 2);
+    return 10;
+  }
+  char buf[64];
+  const int len = std::snprintf(buf, sizeof buf, "%10.7f", static_cast<double>(value));
+  std::memcpy(out, buf, static_cast<size_t>(len));
+  return len;
 }
 
+void vormix_item(float value) {
+  char item[64];
+  put(item, vormix_text(value, item));
+}
+
+// A coordinate pair, kept within the page square (never "-0.0000000"), and
+// the pen item when the pen changed. The values are fractions of the page,
+// so every item has ten characters.
 void vormix_point(float x, float y, int ipen) {
-  // Coordinates stay within the page square; never "-0.0000000".
   x = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
   y = y > 0.0f ? (y < 1.0f ? y : 1.0f) : 0.0f;
-  vormix_item(x);
-  vormix_item(y);
+  char items[30];
+  vormix_text(x, items);
+  vormix_text(y, items + 10);
+  int count = 2;
   if (ipen != g_ivray.ilstpn) {
-    vormix_item(ipen == 2 ? 2.0f : 3.0f);
+    std::memcpy(items + 20, ipen == 2 ? " 2.0000000" : " 3.0000000", 10);
     g_ivray.ilstpn = ipen;
+    count = 3;
   }
+  qqsitm(items, count, 10);
 }
 
 void vormix_colour(int n) {

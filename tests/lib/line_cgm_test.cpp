@@ -404,7 +404,7 @@ TEST(CgmWords, Gbyte2ReadsRecords) {
         std::fprintf(stderr, "returned\n");
         std::exit(3);
       },
-      ::testing::ExitedWithCode(0), ">>>> Unexpected end of CGM file!");
+      ::testing::ExitedWithCode(1), ">>>> Unexpected end of CGM file!");
   std::fclose(fp);
 }
 
@@ -419,7 +419,7 @@ TEST(CgmWords, Gbyte2AtTheEndOfAnEmptyFile) {
         gbyte2(fp, &w, &restart);
         std::exit(3);
       },
-      ::testing::ExitedWithCode(0), ">>>> Unexpected end of CGM file!");
+      ::testing::ExitedWithCode(1), ">>>> Unexpected end of CGM file!");
   std::fclose(fp);
 }
 
