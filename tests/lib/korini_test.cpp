@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -339,6 +340,32 @@ TEST_F(Plot, LevelChecksOfStartAndEnd) {
   const std::string out2 = testing::internal::GetCapturedStdout();
   EXPECT_NE(out2.find(" <<<< Warning   3: Incorrect level in korini!   (   1)\n"),
             std::string::npos);
+}
+
+TEST_F(Plot, APageOfOneUnitNeverDividesByZero) {
+  page(1, 1);
+  for (const char *dev : {"VORM", "CGM", "KYOC", "HPGL", "HPA1", "TEKT", "LN03", "POST"}) {
+    run(dev);
+    EXPECT_TRUE(std::isfinite(g_xvray.xscale)) << dev;
+    EXPECT_GT(g_xvray.xscale, 0.0f) << dev;
+  }
+  setpag("DA4L");
+}
+
+TEST_F(Plot, ABoxComesAfterTheLinesDrawnBeforeIt) {
+  metafl("HPGL");
+  testing::internal::CaptureStdout();
+  korini();
+  strtqq(10, 20);
+  connqq(30, 40);  // still in the polyline buffer
+  dbox(100, 100, 101, 101, 3);
+  korfin();
+  testing::internal::GetCapturedStdout();
+  const std::string f = slurp("korval.hpg");
+  const size_t line = f.find("PD120,8236;"), box = f.find("SP3;");
+  ASSERT_NE(line, std::string::npos) << f;
+  ASSERT_NE(box, std::string::npos) << f;
+  EXPECT_LT(line, box);
 }
 
 TEST_F(Plot, WindowAndRasterDevicesAreNotAvailableYet) {
