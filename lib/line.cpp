@@ -259,6 +259,26 @@ bool segment_in_box(double px, double py, double qx, double qy, double x0, doubl
   return true;
 }
 
+// Walks whole pattern elements along the direction (cs, -sn) from the pen
+// position while at least the rest of the current element fits in rest:
+// each element ends with a draw (pen down) or a move (gap). Returns the
+// length left over.
+float walk_elements(float rest, float sn, float cs, int n) {
+  Xvray &xv = g_xvray;
+  while (rest >= xv.xdshrm) {
+    xv.xpenx += cs * xv.xdshrm;
+    xv.ypeny -= sn * xv.xdshrm;
+    if (g_ivray.idshpn == 0) {
+      xdraw(xv.xpenx, xv.ypeny);
+    } else {
+      xmove(xv.xpenx, xv.ypeny);
+    }
+    rest -= xv.xdshrm;
+    next_element(n);
+  }
+  return rest;
+}
+
 // The dash walk from the pen position (xpenx, ypeny) to (X, Y), of length
 // len along the direction (cs, -sn). Only the part of the segment within one
 // pattern length of the clip window is walked point by point; the parts
@@ -297,18 +317,7 @@ void dash_walk(float X, float Y, float flen, float sn, float cs, int n, double p
     }
   }
   if (walk_all) {
-    float rest = static_cast<float>(len);
-    while (rest >= xv.xdshrm) {
-      xv.xpenx += cs * xv.xdshrm;
-      xv.ypeny -= sn * xv.xdshrm;
-      if (g_ivray.idshpn == 0) {
-        xdraw(xv.xpenx, xv.ypeny);
-      } else {
-        xmove(xv.xpenx, xv.ypeny);
-      }
-      rest -= xv.xdshrm;
-      next_element(n);
-    }
+    const float rest = walk_elements(static_cast<float>(len), sn, cs, n);
     if (g_ivray.idshpn == 0) {
       xdraw(X, Y);
     } else {
@@ -325,18 +334,7 @@ void dash_walk(float X, float Y, float flen, float sn, float cs, int n, double p
     xv.ypeny = static_cast<float>(py + t0 * dy);
     xmove(xv.xpenx, xv.ypeny);
   }
-  float rest = static_cast<float>(s1 - s0);
-  while (rest >= xv.xdshrm) {
-    xv.xpenx += cs * xv.xdshrm;
-    xv.ypeny -= sn * xv.xdshrm;
-    if (g_ivray.idshpn == 0) {
-      xdraw(xv.xpenx, xv.ypeny);
-    } else {
-      xmove(xv.xpenx, xv.ypeny);
-    }
-    rest -= xv.xdshrm;
-    next_element(n);
-  }
+  const float rest = walk_elements(static_cast<float>(s1 - s0), sn, cs, n);
   if (t1 < 1.0) {
     if (g_ivray.idshpn == 0) {
       xdraw(static_cast<float>(px + t1 * dx), static_cast<float>(py + t1 * dy));

@@ -27,22 +27,14 @@ class Cgm : public ::testing::Test {
     jqqlev(0, 3, "setup");
     g_ivray.idevic = 211;
     g_ivray.nlevel = 1;
-    file_ = std::tmpfile();
-    ASSERT_NE(file_, nullptr);
-    g_control.ifpplt = file_;
-    qqsini();
   }
   void TearDown() override {
-    g_control.ifpplt = nullptr;
-    std::fclose(file_);
     g_ivray.idevic = 0;
     g_ivray.nlevel = 0;
   }
   // A new plot: empty stream and line buffer, then the header.
   void new_plot() {
-    std::rewind(file_);
-    ASSERT_EQ(ftruncate(fileno(file_), 0), 0);
-    qqsini();
+    plot_.clear();
     inicgm(2);
   }
   // Ends the plot as korfin does: flush, trailer, last record.
@@ -52,15 +44,7 @@ class Cgm : public ::testing::Test {
     qqsbuf(trailer, 4);
     qqsfls();
   }
-  std::string written() {
-    std::fflush(file_);
-    std::string out;
-    std::rewind(file_);
-    int c;
-    while ((c = std::getc(file_)) != EOF) out.push_back(static_cast<char>(c));
-    std::fseek(file_, 0, SEEK_END);
-    return out;
-  }
+  std::string written() { return plot_.text(); }
   // The POLYLINEs of the finished file, as lists of VDC points.
   std::vector<Points> polylines() {
     const std::string bytes = written();
@@ -77,7 +61,7 @@ class Cgm : public ::testing::Test {
     return out;
   }
 
-  FILE *file_ = nullptr;
+  PlotCapture plot_;
 };
 
 std::string bytes_of(std::initializer_list<int> list) {
@@ -359,7 +343,7 @@ TEST_F(Cgm, MissingStreamWritesNothing) {
   for (int i = 0; i < 500; ++i) drwcgm(static_cast<float>(i), 10.0f, i % 70 ? 2 : 3);
   drwcgm(0.0f, 0.0f, 999);
   qqsfls();
-  g_control.ifpplt = file_;
+  g_control.ifpplt = plot_.file();
   EXPECT_EQ(written(), "");
 }
 
@@ -429,11 +413,11 @@ TEST_F(Cgm, Gbyte2ReadsTheWrittenFile) {
   for (int i = 0; i < 200; ++i) drwcgm(static_cast<float>(300 * i), static_cast<float>(7 * i), 2);
   finish();
   const std::string bytes = written();
-  std::rewind(file_);
+  std::rewind(plot_.file());
   int restart = 1;
   for (size_t k = 0; k + 1 < bytes.size(); k += 2) {
     int16_t w = 0;
-    gbyte2(file_, &w, &restart);
+    gbyte2(plot_.file(), &w, &restart);
     const uint16_t want = static_cast<uint16_t>(static_cast<uint8_t>(bytes[k]) << 8 |
                                                 static_cast<uint8_t>(bytes[k + 1]));
     ASSERT_EQ(static_cast<uint16_t>(w), want) << k;

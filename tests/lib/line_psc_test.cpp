@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "blocks.h"
+#include "capture.h"
 #include "kernel.h"
 
 namespace {
@@ -37,38 +38,22 @@ class Psc : public ::testing::Test {
     g_ivray.ihworf = 0;
     g_xvray.xscale = 1.8571428f;
     g_xvray.xsfact = 1.0f;
-    file_ = std::tmpfile();
-    ASSERT_NE(file_, nullptr);
-    g_control.ifpplt = file_;
-    qqsini();
   }
   void TearDown() override {
-    g_control.ifpplt = nullptr;
-    std::fclose(file_);
     g_ivray.idevic = 0;
     g_ivray.nlevel = 0;
   }
   void restart() {
-    std::rewind(file_);
-    ASSERT_EQ(ftruncate(fileno(file_), 0), 0);
-    qqsini();
+    plot_.clear();
   }
-  std::string written() {
-    std::fflush(file_);
-    std::string out;
-    std::rewind(file_);
-    int c;
-    while ((c = std::getc(file_)) != EOF) out.push_back(static_cast<char>(c));
-    std::fseek(file_, 0, SEEK_END);
-    return out;
-  }
+  std::string written() { return plot_.text(); }
   // The body written so far, with the held line.
   std::string body() {
     qqsfls();
     return written();
   }
 
-  FILE *file_ = nullptr;
+  PlotCapture plot_;
 };
 
 std::vector<std::string> split_lines(const std::string &text) {
@@ -259,7 +244,7 @@ TEST_F(Psc, MissingStreamWritesNothing) {
   for (int i = 0; i < 500; ++i) drwpsc(static_cast<float>(i), 10.0f, i % 70 ? 2 : 3);
   drwpsc(0.0f, 0.0f, 999);
   qqsfls();
-  g_control.ifpplt = file_;
+  g_control.ifpplt = plot_.file();
   EXPECT_EQ(written(), "");
 }
 
@@ -290,7 +275,7 @@ TEST_P(Prolog, HeaderLines) {
   g_ivray.nhwory = c.oy;
   g_xvray.xscale = c.xscale;
   g_xvray.xsfact = c.xsfact;
-  inipsc(file_);
+  inipsc(plot_.file());
   const std::vector<std::string> lines = split_lines(written());
   const bool black = c.dev == 502 && c.iscren != 2;
   ASSERT_EQ(lines.size(), black ? 79u : 78u);
@@ -453,7 +438,7 @@ class PscFile : public Psc {
     ps("showpage ");
     qqsfls();
     std::fclose(fp);
-    g_control.ifpplt = file_;
+    g_control.ifpplt = plot_.file();
   }
 
   std::string path_;
@@ -534,7 +519,7 @@ TEST_F(PscFile, GermanVecNamesTheNationalLetters) {
   ps("showpage ");
   qqsfls();
   std::fclose(fp);
-  g_control.ifpplt = file_;
+  g_control.ifpplt = plot_.file();
   std::string out;
   ASSERT_EQ(run_gs("txtwrite", path_, &out), 0) << out;
   std::string text;

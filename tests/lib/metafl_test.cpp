@@ -228,7 +228,7 @@ TEST(Clock, DateAndTimeTexts) {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char want[16];
+  char want[40];
   std::snprintf(want, sizeof want, "%02d.%02d.%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100);
   EXPECT_STREQ(dddate(), want);
   const std::string time = ddtime();

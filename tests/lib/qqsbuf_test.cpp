@@ -19,31 +19,17 @@ class Buffer : public ::testing::Test {
  protected:
   void SetUp() override {
     jqqlev(0, 3, "setup");
-    file_ = std::tmpfile();
-    ASSERT_NE(file_, nullptr);
-    g_control.ifpplt = file_;
-    qqsini();
   }
   void TearDown() override {
-    g_control.ifpplt = nullptr;
-    std::fclose(file_);
     g_ivray.idevic = 0;
     g_ivray.nlevel = 0;
   }
   // Everything written to the plot stream so far.
-  std::string written() {
-    std::fflush(file_);
-    std::string out;
-    std::rewind(file_);
-    int c;
-    while ((c = std::getc(file_)) != EOF) out.push_back(static_cast<char>(c));
-    std::fseek(file_, 0, SEEK_END);
-    return out;
-  }
+  std::string written() { return plot_.text(); }
   static void put(const std::string &s) { qqsbuf(s.data(), static_cast<int>(s.size())); }
   static void ps(const std::string &s) { qpsbuf(s.data(), static_cast<int>(s.size())); }
 
-  FILE *file_ = nullptr;
+  PlotCapture plot_;
 };
 
 std::vector<std::string> lines_of(const std::string &text) {
@@ -101,9 +87,7 @@ TEST_F(Buffer, TextPiecesNeverOverrunTheLine) {
       {79, 1, {80}},
   };
   for (const Case &c : cases) {
-    std::rewind(file_);
-    ASSERT_EQ(ftruncate(fileno(file_), 0), 0);
-    qqsini();
+    plot_.clear();
     std::string all;
     for (int i = 0; i < c.held; ++i) all.push_back(static_cast<char>('a' + i % 26));
     std::string piece;
@@ -140,9 +124,7 @@ TEST_F(Buffer, TektronixLinesRestartWithTheLastAddress) {
                          "\x1d"
                          "ABCDE"}};
   for (const Case &c : cases) {
-    std::rewind(file_);
-    ASSERT_EQ(ftruncate(fileno(file_), 0), 0);
-    qqsini();
+    plot_.clear();
     g_ivray.idevic = c.dev;
     std::memcpy(g_control.ctkold + 1,
                 "\x1d"
@@ -218,9 +200,7 @@ TEST_F(Buffer, PostScriptTokens) {
       {"", ""},
   };
   for (const Case &c : cases) {
-    std::rewind(file_);
-    ASSERT_EQ(ftruncate(fileno(file_), 0), 0);
-    qqsini();
+    plot_.clear();
     ps(c.in);
     qqsfls();
     EXPECT_EQ(written(), c.held.empty() ? "" : c.held + "\n") << '"' << c.in << '"';
@@ -300,7 +280,7 @@ TEST_F(Buffer, MissingStreamWritesNothing) {
     qqsfls();
     EXPECT_EQ(g_ivray.nbufpt, 0);
   }
-  g_control.ifpplt = file_;
+  g_control.ifpplt = plot_.file();
   EXPECT_EQ(written(), "");
 }
 
@@ -352,7 +332,7 @@ TEST_F(Buffer, SendbfPushesTerminalOutput) {
   out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "");
   EXPECT_EQ(g_ivray.nbufpt, 0);
-  g_control.ifpplt = file_;
+  g_control.ifpplt = plot_.file();
 }
 
 std::vector<int> g_tapped;

@@ -32,15 +32,8 @@ class Encoder : public ::testing::Test {
     g_ivray.nclpwn[4] = 2099;
     g_ivray.nplpts = 0;
     g_xvray.xpgoff = 0;
-    file_ = std::tmpfile();
-    g_control.ifpplt = file_;
-    qqsini();
   }
-  void TearDown() override {
-    g_control.ifpplt = nullptr;
-    std::fclose(file_);
-    g_ivray.nlevel = 0;
-  }
+  void TearDown() override { g_ivray.nlevel = 0; }
   void device(int dev, float scale) {
     g_ivray.idevic = dev;
     g_xvray.xscale = scale;
@@ -50,23 +43,13 @@ class Encoder : public ::testing::Test {
     }
   }
   // A new empty plot stream.
-  void restart() {
-    std::fclose(file_);
-    file_ = std::tmpfile();
-    g_control.ifpplt = file_;
-    qqsini();
-  }
+  void restart() { plot_.clear(); }
   // Everything written so far, with the held line.
   std::string output() {
     qqsfls();
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string out;
-    int c;
-    while ((c = std::getc(file_)) != EOF) out.push_back(static_cast<char>(c));
-    return out;
+    return plot_.text();
   }
-  FILE *file_ = nullptr;
+  PlotCapture plot_;
 };
 
 std::string item(double v) {
