@@ -60,6 +60,20 @@ void dashl(void);
 void lintyp(int ntyp);
 void myline(const int *nray, int n);
 
+/* Pages, boxes and sectors */
+void newpag(void);
+void recfll(int nx, int ny, int nw, int nh, int ncol);
+void sector(int nx, int ny, int nr1, int nr2, float alpha, float beta, int ncol);
+
+/* Areas */
+void areaf(const int *nx, const int *ny, int n);
+
+/* Shielding */
+void shield(const char *carea, const char *cmode);
+void shlrec(int nx, int ny, int nw, int nh);
+void shlrct(int nx, int ny, int nw, int nh, float angle);
+void shlres(int n);
+
 /* Text and shading settings */
 void height(int nh);
 void angle(int nang);

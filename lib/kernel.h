@@ -197,6 +197,57 @@ void btrf01(float *x, float *y);
 void inityp();
 
 // ---------------------------------------------------------------------------
+// Thick lines and hidden-line horizons (line_thick.cpp, dhline.cpp)
+// ---------------------------------------------------------------------------
+// Round cap: an arc of radius r round (cx, cy) from the point (*px, *py); on
+// return (*px, *py) is the last arc point.
+void qqlcap(float cx, float cy, float r, float a, float *px, float *py);
+// Hidden-line walk: pen 0 initialises the horizons, 999 releases them, 3
+// starts at a point, 2 walks to it.
+void dhline(float x, float y, int pen);
+
+// ---------------------------------------------------------------------------
+// Area filling (areaf.cpp)
+// ---------------------------------------------------------------------------
+// The line routine of the scan-line filler: it receives each fill segment
+// (xs = the two crossings, ys = the scan-line ordinate twice), may change
+// the arrays, and draws or skips the segment itself.
+using LineRoutine = void (*)(float xs[2], float ys[2]);
+void gkwfa(int n, float *x, float *y, float dist, int nlink, short *link, int ncut, float *cut,
+           int nlink2, short *link2, LineRoutine line);
+void gksort(const float *v, int n, short *link, int nlink);
+void arealx(const float *x, const float *y, int n);
+void dareaf(float *x, float *y, int n);
+void dlinef(float xs[2], float ys[2]);
+void shdfll(int n);
+void ffllin(float xs[2], float ys[2]);
+
+// ---------------------------------------------------------------------------
+// Shielding (shield.cpp)
+// ---------------------------------------------------------------------------
+void qqbl07(int type, const float *v, const float *w, int n);
+void qqbl01(float x1, float y1, float x2, float y2);
+void qqbldr(float x, float y, int pen);
+int qqbl06(float x, float y);
+void qqbl09(int mode);
+int qqcut2(const float xa[2], const float ya[2], const float xb[2], const float yb[2], float *x,
+           float *y);
+float qqang1(float deg);
+float qqang2(float rad);
+
+// ---------------------------------------------------------------------------
+// Marker symbols, frames and PostScript characters (dsymbl.cpp)
+// ---------------------------------------------------------------------------
+void dsymbl(int nsym, int nx, int ny);
+void dframe(int nx, int ny, int nw, int nh, int nframe, float angle);
+void pschar(int ncode, float x, float y, float w);
+
+// ---------------------------------------------------------------------------
+// Pages, boxes and sectors (newpag.cpp)
+// ---------------------------------------------------------------------------
+void kdarc(int nx, int ny, int nr2, int nr1, float beta, float alpha, int ipat);
+
+// ---------------------------------------------------------------------------
 // Parameter defaults (resall.cpp)
 // ---------------------------------------------------------------------------
 // Presets of the level-0 options, run once by the first level check.
