@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -20,6 +19,39 @@ std::vector<TableRow> rows(Table t) {
   int n = 0;
   const TableRow *r = korprv::table_rows(t, n);
   return std::vector<TableRow>(r, r + n);
+}
+
+bool upper_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// A name of 1..6 letters and digits beginning with first (any letter when
+// first is 0), blank-padded to the field.
+bool valid_name(const std::string &field, char first = 0) {
+  std::string name = field.substr(0, field.find(' '));
+  if (name.empty() || name.size() > 6 || name[0] < 'A' || name[0] > 'Z') return false;
+  if (first != 0 && name[0] != first) return false;
+  for (char c : name)
+    if (!upper_or_digit(c)) return false;
+  return field.find_first_not_of(' ', name.size()) == std::string::npos;
+}
+
+// Blank, or "(" tokens separated by "," ")" with the tokens I X C K E, each
+// optionally followed by R or M, then blanks.
+bool valid_signature(const std::string &field) {
+  std::string sig = field.substr(0, field.find(' '));
+  if (field.find_first_not_of(' ', sig.size()) != std::string::npos) return false;
+  if (sig.empty()) return true;
+  if (sig.size() < 3 || sig.front() != '(' || sig.back() != ')') return false;
+  std::string body = sig.substr(1, sig.size() - 2) + ",";
+  std::size_t pos = 0;
+  while (pos < body.size()) {
+    std::size_t comma = body.find(',', pos);
+    std::string tok = body.substr(pos, comma - pos);
+    if (tok.empty() || tok.size() > 2 || std::string("IXCKE").find(tok[0]) == std::string::npos)
+      return false;
+    if (tok.size() == 2 && tok[1] != 'R' && tok[1] != 'M') return false;
+    pos = comma + 1;
+  }
+  return true;
 }
 
 std::string rec(const std::string &name, const std::string &sig, const std::string &lev) {
@@ -43,22 +75,20 @@ TEST(KorprvTables, ParseAndCount) {
 }
 
 TEST(KorprvTables, RecordLayout) {
-  const std::regex name6("[A-Z][A-Z0-9]{0,5} *");
-  const std::regex sig("(\\((I|X|C|K|E)(R|M)?(,(I|X|C|K|E)(R|M)?)*\\))? *");
   const std::set<std::string> levels = {"0", "1", "2", "3", "23", "123", "0123"};
   int seven = 0;
   for (Table t : {Table::kUser, Table::kInternal}) {
     for (const TableRow &r : rows(t)) {
       ASSERT_EQ(r.record.size(), 40u) << r.record;
       std::string name = r.record.substr(0, 6);
-      EXPECT_TRUE(std::regex_match(name, name6)) << r.record;
+      EXPECT_TRUE(valid_name(name)) << r.record;
       if (r.record[6] != ' ') {
         ++seven;
         EXPECT_EQ(t, Table::kInternal) << r.record;
         EXPECT_TRUE(r.record[5] != ' ' && r.record[6] >= 'A' && r.record[6] <= 'Z') << r.record;
       }
       std::string s = r.record.substr(7, 29);
-      EXPECT_TRUE(std::regex_match(s, sig)) << r.record;
+      EXPECT_TRUE(valid_signature(s)) << r.record;
       EXPECT_EQ(s[28], ' ') << "at most 28 characters: " << r.record;
       std::string lev = r.record.substr(36, 4);
       std::string trimmed = lev.substr(0, lev.find(' '));
@@ -75,7 +105,7 @@ TEST(KorprvTables, RecordLayout) {
   }
   EXPECT_EQ(seven, 3);
   for (const TableRow &r : rows(Table::kCommon)) {
-    EXPECT_TRUE(std::regex_match(r.record, std::regex("C[A-Z0-9]{1,5} *"))) << r.record;
+    EXPECT_TRUE(valid_name(r.record, 'C')) << r.record;
     EXPECT_EQ(r.origin, Origin::kGiven);
   }
 }
