@@ -16,6 +16,8 @@
 
 #include "fontdata.h"
 
+// clang-format off
+
 // simple base font
 extern const int16_t kSimpleBaseCoords[] = {
     0, 1, 257, 256, 0, 0, 1024, 0, -512, 0, 4, 0,
@@ -1080,3 +1082,4 @@ extern const int16_t kCyrillicStrokes[] = {
 };
 extern const int kCyrillicStrokeWords = 1099;
 extern const int kCyrillicChars = 95;
+// clang-format on

@@ -8,6 +8,7 @@
 
 #include "fontdata.h"
 
+// clang-format off
 extern const char *const kPsFontNames[kPsFontCount] = {
     "Times-Roman",
     "Times-Bold",
@@ -281,3 +282,4 @@ extern const uint16_t kPsWidths[kPsWidthTableCount][kPsWidthWords] = {
         0x605d,
     },
 };
+// clang-format on

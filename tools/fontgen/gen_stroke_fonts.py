@@ -348,9 +348,7 @@ def build_simple():
 
 def accent_shapes(roman):
     # The dot of "." (a small diamond), centred on (0, 0).
-    dot = roman.glyph(ord("."))[0]
-    cx, cy = 4, 4
-    dot = [(x - cx, y - cy) for x, y in dot]
+    dot = source_dot(roman)[0]
     # The grave accent of "`" (its two strokes), foot at (0, 0); the acute
     # accent is its mirror image.
     grave = roman.glyph(ord("`"))
@@ -422,29 +420,26 @@ def ligature_ae_small(roman):
     return [hook, a[2], a[3]] + shifted(e, 11, 0)
 
 
-def compose(roman, shapes, letter, accent, base_strokes):
+def compose(shapes, letter, accent, base_strokes):
+    """The base letter with its accent: above capitals from y = 22, above
+    lower case letters from y = 15 (the dieresis one unit higher), the
+    cedilla below the base line, the slash through the letter."""
     strokes = [list(s) for s in base_strokes]
-    if accent is None:
-        return strokes
-    x0, y0, x1, y1 = bbox(strokes)
+    x0, _, x1, y1 = bbox(strokes)
     cx = ACCENT_X.get(letter, (x0 + x1) // 2)
     upper = letter.isupper()
-    if letter in ("i",):
+    if letter == "i":
         # the dotless i: the dot is the stroke above the x-height
         strokes = [s for s in strokes if min(p[1] for p in s) < 15]
     if accent == "slash":
         return strokes + [[(x0, -1), (x1, y1 + 1)]]
     if accent == "cedilla":
         return strokes + shifted(shapes["cedilla"], cx, 0)
-    foot = 23 if upper else 16
+    foot = 22 if upper else 15
     if accent == "dieresis":
         half = 3 if letter in "Ii" else (5 if upper else 4)
-        return strokes + shifted(shapes["dieresis"](half), cx, foot + 1)
-    if accent == "ring":
-        return strokes + shifted(shapes["ring"], cx, 22 if upper else 15)
-    if accent == "tilde":
-        return strokes + shifted(shapes["tilde"], cx, 22 if upper else 15)
-    return strokes + shifted(shapes[accent], cx, 22 if upper else 15)
+        return strokes + shifted(shapes["dieresis"](half), cx, foot + 2)
+    return strokes + shifted(shapes[accent], cx, foot)
 
 
 def hershey_strokes(strokes):
@@ -465,9 +460,8 @@ def build_roman(hdir):
         elif letter == "ae":
             strokes = ligature_ae_small(roman)
         else:
-            strokes = compose(roman, shapes, letter, accent,
-                              hershey_strokes(roman.glyph(ord(letter))))
-        t.add("%s+%s" % (letter, accent), join(clean(strokes)))
+            strokes = compose(shapes, letter, accent, hershey_strokes(roman.glyph(ord(letter))))
+        t.add(letter + ("+" + accent if accent else ""), join(clean(strokes)))
     return t
 
 
@@ -667,7 +661,7 @@ def write_cpp(path, built):
         w("// %-20s %11d %13d %8d %11d\n" % (name, len(coords) if coords is not None else 0,
                                           len(table.stroke_index()), len(table.records),
                                           chars))
-    w("\n#include \"fontdata.h\"\n")
+    w("\n#include \"fontdata.h\"\n\n// clang-format off\n")
     for (prefix, chars), (name, table, coords) in zip(TABLES, built):
         w("\n// %s\n" % name)
         if prefix == "kSimpleGreek":
@@ -679,6 +673,7 @@ def write_cpp(path, built):
         idx = table.stroke_index()
         c_array(w, "int16_t", prefix + "Strokes", idx, prefix + "StrokeWords", len(idx))
         w("extern const int %sChars = %d;\n" % (prefix, chars))
+    w("// clang-format on\n")
     with open(path, "w") as f:
         f.write("".join(chunks))
 
