@@ -5,7 +5,7 @@ Run by hand, from anywhere, when the tables must be made again (the build
 never runs it):
 
     python3 tools/fontgen/gen_stroke_fonts.py [--hershey-dir DIR] [-o FILE]
-                                              [--preview SHEET.ps]
+        [--preview SHEET.ps [--preview-cell POINTS] [--preview-only NAMES]]
 
 It writes lib/fontdata.cpp (or FILE).  DIR defaults to
 /usr/share/hershey-fonts, the .jhf files of Debian's package
@@ -28,7 +28,8 @@ complex Greek      20 x 21, A..Z a..z from timesg.jhf, on that file's own
                    C chi, D delta, E epsilon, F phi, G gamma, H eta, I iota,
                    K kappa, L lambda, M mu, N nu, O omicron, P pi, Q theta,
                    R rho, S sigma, T tau, U upsilon, W omega, X xi, Y psi,
-                   Z zeta, the same for lower case); the four slots without a
+                   Z zeta, the same for lower case; the file's lower case
+                   theta on q has the open form); the four slots without a
                    Greek letter hold what the file puts there: J centred dot,
                    V degree ring, j times sign, v divide sign
 mathematical       20 x 21, 52 symbols on A..Z a..z from mathupp.jhf and
