@@ -18,6 +18,10 @@
 #include "blocks.h"
 #include "kernel.h"
 
+// The outline strokes of thick lines (line_thick.cpp): the buffered points
+// x[0..n-1].
+void thick_outlines(const float *x, const float *y, int n);
+
 namespace {
 
 constexpr int kBufferSize = 100;
@@ -74,13 +78,51 @@ inline bool finite4(float a, float b, float c, float d) {
 
 // Sends a visible segment, whose start the device pen is already at, on
 // its way. This is the one routing point of the stroker and of clip2d: the
-// hidden-line horizons (ihlmod = 1) take the segment first, the shield
-// cutter (nshreg not 0) next, and otherwise it goes straight to the device.
-// The horizons and the shield cutter are not part of the library yet, so
-// every segment takes the direct route for now.
-inline void route_segment([[maybe_unused]] float x1, [[maybe_unused]] float y1, float x2,
-                          float y2) {
-  xjdraw(x2, y2, 2);
+// hidden-line horizons (ihlmod = 1) take the segment first, and hand what
+// they leave visible to the shield-aware drawing routine; else the shield
+// cutter (nshreg not 0); otherwise it goes straight to the device.
+inline void route_segment(float x1, float y1, float x2, float y2) {
+  const Ivray &iv = g_ivray;
+  if (iv.ihlmod == 1) {
+    dhline(x1, y1, 3);
+    dhline(x2, y2, 2);
+  } else if (iv.nshreg == 0) {
+    xjdraw(x2, y2, 2);
+  } else {
+    qqbl01(x1, y1, x2, y2);
+  }
+}
+
+// A move of the stroker. With hidden lines and shielding both on, it goes
+// through the shield-aware routine, which so learns where the pen is: the
+// first visible piece of the horizons is then cut from the right point.
+inline void route_move(float x, float y) {
+  const Ivray &iv = g_ivray;
+  if (iv.ihlmod == 1 && iv.nshreg != 0) {
+    qqbldr(x, y, 3);
+  } else {
+    xjdraw(x, y, 3);
+  }
+}
+
+// The segments p(first-1)-p(first) .. p(last-1)-p(last) of the buffer, with
+// out as the clip state of the points so far (see qqstrk). Direct is the
+// common case: no horizons, no shield regions, every inside segment goes
+// straight to the device.
+template <bool Direct>
+void stroke_points(int last, int out) {
+  for (int i = 2; i <= last; ++i) {
+    if (out == 0) out = point_out(xplray[i], yplray[i]);
+    if (out == 0) {
+      if constexpr (Direct) {
+        xjdraw(xplray[i], yplray[i], 2);
+      } else {
+        route_segment(xplray[i - 1], yplray[i - 1], xplray[i], yplray[i]);
+      }
+    } else {
+      clip2d(xplray[i - 1], yplray[i - 1], xplray[i], yplray[i]);
+    }
+  }
 }
 
 // Cohen-Sutherland clipping of a segment against a rectangle, borders
@@ -461,19 +503,16 @@ void qqstrk() {
   const int n = iv.nplpts;
   if (n <= 0) return;
   const int last = n > kBufferSize ? kBufferSize : n;
-  int out = point_out(xplray[1], yplray[1]);
+  const int out = point_out(xplray[1], yplray[1]);
   g_pen_lost = false;
-  if (out == 0) xjdraw(xplray[1], yplray[1], 3);
-  for (int i = 2; i <= last; ++i) {
-    if (out == 0) out = point_out(xplray[i], yplray[i]);
-    if (out == 0) {
-      route_segment(xplray[i - 1], yplray[i - 1], xplray[i], yplray[i]);
-    } else {
-      clip2d(xplray[i - 1], yplray[i - 1], xplray[i], yplray[i]);
-    }
+  if (out == 0) route_move(xplray[1], yplray[1]);
+  if (iv.ihlmod != 1 && iv.nshreg == 0) {
+    stroke_points<true>(last, out);
+  } else {
+    stroke_points<false>(last, out);
   }
-  // Thick lines (nlnwid above 1) get their outline strokes here, through
-  // clip2d, once the outline stroker is part of the library.
+  // Thick lines: the outline strokes round the centre line.
+  if (iv.nlnwid > 1) thick_outlines(&xplray[1], &yplray[1], last);
   iv.nplpts = 0;
 }
 
@@ -521,7 +560,7 @@ void clip2d(float x1, float y1, float x2, float y2) {
     const int32_t *w = g_ivray.nclpwn;
     if (!clip_rect(x1, y1, x2, y2, w[1], w[2], w[3], w[4], &moved)) return;
   }
-  if (moved || g_pen_lost) xjdraw(x1, y1, 3);
+  if (moved || g_pen_lost) route_move(x1, y1);
   g_pen_lost = false;
   route_segment(x1, y1, x2, y2);
 }

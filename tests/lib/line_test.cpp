@@ -1,6 +1,7 @@
 // Polyline pipeline: pen routines, point buffer, stroker and clipping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -540,6 +541,129 @@ TEST(LineGeometry, PerspectiveAndAffineTransform) {
   btrf01(&x, &y);  // both from the old x and y
   EXPECT_FLOAT_EQ(x, 53.0f);
   EXPECT_FLOAT_EQ(y, 146.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Routing: hidden-line horizons, then shielding, then the device
+// ---------------------------------------------------------------------------
+
+class Routing : public Pipeline {
+ protected:
+  void SetUp() override {
+    Pipeline::SetUp();
+    g_ivray.nshuse = 0;
+    g_ivray.ishlow = 0;
+    g_ivray.nlnwid = 1;
+  }
+  void TearDown() override {
+    g_ivray.ihlmod = 0;
+    dhline(0, 0, 999);
+    g_ivray.nshreg = 0;
+    g_ivray.nshuse = 0;
+    g_ivray.nshusr = 0;
+    g_ivray.nlnwid = 1;
+    Pipeline::TearDown();
+  }
+  // A shield rectangle, corners included.
+  static void region(float x1, float y1, float x2, float y2) {
+    const float v[4] = {x1, y1, x2, y2};
+    qqbl07(1, v, nullptr, 4);
+  }
+  static void hidden_on() {
+    g_ivray.ihlupd = 1;
+    g_ivray.ihlhor = 0;
+    g_ivray.ihlclr = 0;
+    dhline(0, 0, 0);
+    g_ivray.ihlmod = 1;
+  }
+  static void line2(float x1, float y1, float x2, float y2) {
+    xmove(x1, y1);
+    xdraw(x2, y2);
+    qqstrk();
+  }
+};
+
+// A drawn piece lies in the box (borders excluded) when its midpoint does.
+bool crosses_box(const Seg &s, float x1, float y1, float x2, float y2) {
+  const float mx = 0.5f * (s.x1 + s.x2), my = 0.5f * (s.y1 + s.y2);
+  return mx > x1 && mx < x2 && my > y1 && my < y2;
+}
+
+TEST_F(Routing, ShieldRegionsInterruptLinesOnEveryRoute) {
+  region(400, 400, 600, 600);
+  struct Case {
+    const char *name;
+    int window_x0;  // a window left of the line start sends it through clip2d
+    int hidden;
+  } cases[] = {
+      {"stroker", 0, 0}, {"clip2d", 200, 0}, {"horizons", 0, 1}, {"horizons, clip2d", 200, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    set_window(c.window_x0, 0, 2969, 2099);
+    if (c.hidden) hidden_on();
+    g_pens.clear();
+    line2(100, 500, 900, 500);
+    const float x0 = static_cast<float>(std::max(c.window_x0, 100));
+    expect_segments({{x0, 500, 400, 500}, {600, 500, 900, 500}}, 0.01f);
+    // Across the region the pen only moves.
+    for (const Seg &s : drawn()) EXPECT_FALSE(crosses_box(s, 400, 400, 600, 600));
+    g_ivray.ihlmod = 0;
+  }
+}
+
+TEST_F(Routing, HorizonsComeBeforeShielding) {
+  region(400, 400, 600, 600);
+  hidden_on();
+  line2(100, 500, 900, 500);
+  line2(100, 700, 900, 700);
+  // Between the horizons: hidden, region or not.
+  g_pens.clear();
+  line2(150, 600, 850, 600);
+  EXPECT_TRUE(drawn().empty());
+  // Beyond them: drawn where no region is.
+  g_pens.clear();
+  line2(100, 450, 900, 450);
+  expect_segments({{100, 450, 400, 450}, {600, 450, 900, 450}}, 0.01f);
+}
+
+TEST_F(Routing, NoStrayPieceFromTheEndOfTheLastLine) {
+  // With horizons and a region, the shield-aware drawing continues from the
+  // last point it knows. A new polyline must tell it where it starts, also
+  // when the start is a crossing of the clip window.
+  for (int window_x0 : {0, 150}) {
+    SCOPED_TRACE(window_x0);
+    set_window(window_x0, 0, 2969, 2099);
+    region(400, 400, 600, 600);
+    hidden_on();
+    line2(100, 300, 900, 300);  // ends far right of the next line
+    g_pens.clear();
+    line2(100, 800, 300, 800);
+    const float x0 = static_cast<float>(std::max(window_x0, 100));
+    expect_segments({{x0, 800, 300, 800}}, 0.01f);
+    g_ivray.ihlmod = 0;
+    g_ivray.nshreg = 0;
+    g_ivray.nshuse = 0;
+  }
+}
+
+TEST_F(Routing, ThickOutlinesAreShieldedAndHidden) {
+  g_ivray.nlnwid = 6;
+  g_ivray.nlncap = 1;
+  region(400, 400, 600, 600);
+  g_pens.clear();
+  line2(100, 500, 900, 500);
+  ASSERT_GT(drawn().size(), 6u);
+  for (const Seg &s : drawn()) EXPECT_FALSE(crosses_box(s, 400, 400, 600, 600));
+  // Thick lines between the horizons leave nothing, outlines included.
+  g_ivray.nlnwid = 1;
+  hidden_on();
+  line2(100, 300, 900, 300);
+  line2(100, 700, 900, 700);
+  g_ivray.nlnwid = 6;
+  g_pens.clear();
+  line2(150, 350, 850, 350);
+  line2(150, 650, 850, 650);
+  EXPECT_TRUE(drawn().empty());
 }
 
 // ---------------------------------------------------------------------------
