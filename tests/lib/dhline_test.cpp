@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "tmpdir.h"
 
 namespace {
 
@@ -385,6 +388,76 @@ TEST_F(Hidden, NoMemoryForTheHorizonsWarns) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Hidden lines on a PostScript page, rendered by ghostscript
+// ---------------------------------------------------------------------------
+
+std::string run_command(const std::string &cmd, int *status) {
+  std::string out;
+  FILE *p = ::popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) {
+    *status = -1;
+    return out;
+  }
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  *status = ::pclose(p);
+  return out;
+}
+
+// Plots horizontal lines (y values, each from x 300 to 2600) on a
+// PostScript page, with hidden lines on or off, and renders the page;
+// returns the pixels ("" when ghostscript failed).
+std::string plot_lines(const char *name, bool hidden, std::initializer_list<float> ys) {
+  jqqlev(0, 3, "setup");
+  g_ivray.nlevel = 0;
+  metafl("POST");
+  setfil(name);
+  testing::internal::CaptureStdout();
+  korini();
+  if (hidden) {
+    g_ivray.ihlupd = 1;
+    g_ivray.ihlhor = 0;
+    g_ivray.ihlclr = 0;
+    dhline(0, 0, 0);
+    g_ivray.ihlmod = 1;
+  }
+  for (float y : ys) {
+    strtqq(300, y);
+    connqq(2600, y);
+  }
+  qqstrk();
+  g_ivray.ihlmod = 0;
+  dhline(0, 0, 999);
+  korfin();
+  testing::internal::GetCapturedStdout();
+  int st = 0;
+  const std::string page = std::string(name) + ".pgm";
+  const std::string out = run_command(
+      "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pgmraw -r100 -sOutputFile=./" + page + " ./" + name,
+      &st);
+  EXPECT_EQ(st, 0) << out;
+  EXPECT_EQ(out, "");
+  return st == 0 ? slurp(page) : std::string();
+}
+
+TEST(HiddenPlot, AHiddenLineLeavesThePageAsItWas) {
+  int st = 0;
+  run_command("command -v gs", &st);
+  if (st != 0) GTEST_SKIP() << "ghostscript is not installed";
+  TempDir dir;
+  const std::string band = plot_lines("band.ps", false, {500, 600});
+  const std::string hidden = plot_lines("hidden.ps", true, {500, 600, 550});
+  const std::string shown = plot_lines("shown.ps", false, {500, 600, 550});
+  ASSERT_FALSE(band.empty());
+  EXPECT_EQ(hidden, band);  // the line between the horizons left no mark
+  EXPECT_NE(shown, band);   // drawn without the horizons, it would show
+  // Beyond the horizons, a line is drawn as without them.
+  EXPECT_EQ(plot_lines("outside.ps", true, {500, 600, 700}),
+            plot_lines("plain.ps", false, {500, 600, 700}));
 }
 
 }  // namespace
