@@ -6,9 +6,11 @@
 // coordinates, apply the 3-D plane projection and the affine page transform
 // when those modes are on, and collect one polyline in a buffer of 100
 // points. qqstrk empties the buffer: every segment is tested against the
-// clip rectangle (or circle), clipped by clip2d where needed, and routed to
-// the device dispatcher with pen code 3 (move) or 2 (draw). The pipeline
-// never sends pen code 999.
+// clip rectangle (or circle), clipped by clip2d where needed, and routed
+// through the hidden-line horizons (dhline.cpp), else the shield cutter,
+// else straight to the device dispatcher, with pen code 3 (move) or 2
+// (draw); thick lines then get their outline strokes (line_thick.cpp). The
+// pipeline never sends pen code 999.
 //
 // NaN and infinite coordinates count as outside every clip window: they are
 // never drawn and never reach a loop bound or an integer conversion.
@@ -105,10 +107,9 @@ inline void route_move(float x, float y) {
   }
 }
 
-// The segments p(first-1)-p(first) .. p(last-1)-p(last) of the buffer, with
-// out as the clip state of the points so far (see qqstrk). Direct is the
-// common case: no horizons, no shield regions, every inside segment goes
-// straight to the device.
+// The segments p1-p2 .. p(last-1)-p(last) of the buffer, with out the clip
+// state of p1 (see qqstrk). Direct is the common case: no horizons and no
+// shield regions, so every inside segment goes straight to the device.
 template <bool Direct>
 void stroke_points(int last, int out) {
   for (int i = 2; i <= last; ++i) {
