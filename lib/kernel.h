@@ -202,6 +202,9 @@ void inityp();
 // Round cap: an arc of radius r round (cx, cy) from the point (*px, *py); on
 // return (*px, *py) is the last arc point.
 void qqlcap(float cx, float cy, float r, float a, float *px, float *py);
+// The outline strokes of a thick line, the last step of qqstrk: the
+// buffered points x[0..n-1].
+void thick_outlines(const float *x, const float *y, int n);
 // Hidden-line walk: pen 0 initialises the horizons, 999 releases them, 3
 // starts at a point, 2 walks to it.
 void dhline(float x, float y, int pen);

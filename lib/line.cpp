@@ -20,10 +20,6 @@
 #include "blocks.h"
 #include "kernel.h"
 
-// The outline strokes of thick lines (line_thick.cpp): the buffered points
-// x[0..n-1].
-void thick_outlines(const float *x, const float *y, int n);
-
 namespace {
 
 constexpr int kBufferSize = 100;

@@ -16,9 +16,6 @@
 #include "blocks.h"
 #include "kernel.h"
 
-// The outline step of qqstrk (line.cpp): the buffered points x[0..n-1].
-void thick_outlines(const float *x, const float *y, int n);
-
 namespace {
 
 constexpr float kPi = 3.1415927f;
