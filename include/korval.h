@@ -80,6 +80,30 @@ void angle(int nang);
 void shdpat(int ipat);
 void mypat(int iang, int ityp, int idens, int icross);
 
+/* Text */
+void messag(const char *ctext, int nx, int ny);
+int nlmess(const char *ctext);
+void koralf(void);
+void complx(void);
+void psfont(const char *cfont);
+void chaspc(float x);
+void eushft(const char *cnat, const char *cshift);
+
+/* Raster images and TIFF */
+void imgini(void);
+void imgfin(void);
+void wpixel(int x, int y, int colour);
+void wpixls(const unsigned char *buf, int x, int y, int nw, int nh);
+void wpxrow(const unsigned char *row, int x, int y, int n);
+void rpixel(int x, int y, int *colour);
+void rpixls(unsigned char *buf, int x, int y, int nw, int nh);
+void rpxrow(unsigned char *row, int x, int y, int n);
+void rimage(const char *cfil);
+void wimage(const char *cfil);
+void rtiff(const char *cfil);
+void wtiff(const char *cfil);
+void tifwin(int nx, int ny, int nw, int nh);
+
 /* Helpers */
 void sortr2(float *x, float *y, int n, const char *copt);
 

@@ -231,4 +231,7 @@ void resall() {
   iv.itifwn = 0;
   iv.icross = 0;
   iv.icrgiv = 0;
+
+  // 15. Last, the default stroke-font set.
+  koralf();
 }
