@@ -236,7 +236,10 @@ int read_header(FILE *fp, const char *name, Header *h) {
     say_bad_file(name, "no complete header");
     return 3;
   }
-  if (std::memcmp(head, "!Bitmap", 7) != 0) return 3;
+  if (std::memcmp(head, "!Bitmap", 7) != 0) {
+    say_bad_file(name, "not an image file");
+    return 3;
+  }
   int v[9];
   const char *p = head + 20;
   for (int &f : v) {
