@@ -397,7 +397,8 @@ void qqwsel(const int *n) {
     if (!is_external(prev)) set_numbered_title(prev, "");
     if (!is_external(slot) && !g_dev.ititwn[slot]) set_numbered_title(slot, " / Working");
   }
-  XFlush(dpy());
+  // The titles are on the screen when the routine returns.
+  XSync(dpy(), False);
 }
 
 void qqwcls(const int *n) {
@@ -416,7 +417,7 @@ void qqwcls(const int *n) {
     make_current(-1);
   }
   release_slot(slot);
-  qqwque();
+  XSync(dpy(), True);  // done on the server, pending events discarded
 }
 
 void qqwtit(const char *title) {
@@ -425,7 +426,7 @@ void qqwtit(const char *title) {
   XStoreName(dpy(), g_dev.iwinid, title);
   std::snprintf(g_dev.ctitwn[slot], sizeof g_dev.ctitwn[slot], "%s", title);
   g_dev.ititwn[slot] = 1;
-  XFlush(dpy());
+  XSync(dpy(), False);
 }
 
 void qqwdrw(const int *x, const int *y, const int *pen) {
@@ -509,7 +510,7 @@ void qqwnpg() {
   } else {
     set_numbered_title(slot, "");
   }
-  XFlush(dpy());
+  XSync(dpy(), False);
 }
 
 void qqwfin(const int *mode) {
