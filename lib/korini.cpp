@@ -13,6 +13,7 @@
 
 #include "blocks.h"
 #include "kernel.h"
+#include "raster.h"
 
 namespace {
 
@@ -131,10 +132,7 @@ void kori02(int dev) {
   if (iv.isetfl == 0) {
     std::snprintf(ct.cflnam, sizeof ct.cflnam, "korval.%s", extension(dev));
   }
-  if (is_raster(dev)) {
-    std::fprintf(stdout, " <<<< The raster device is not available here: nothing is written!\n");
-    return;
-  }
+  if (is_raster(dev)) return;  // the raster's file is written by korfin
   if (dev <= 600) {
     gfilnn(ct.cflnam);
     ct.ifpplt = open_output(ct.cflnam, is_cgm(dev) ? "wb" : "w");
@@ -226,6 +224,17 @@ void kori03(int dev) {
       xv.xsfact = s / xv.xscale;
     }
     if (g_control.ifpplt) inipsc(g_control.ifpplt);
+  } else if (is_raster(dev)) {
+    // The raster gets the page extent and the window request; the scale
+    // fits the page into it as on a window.
+    qqvini(&iv.nxpage, &iv.nypage, &iv.nwinw, &iv.nwinh, &iv.iwnopt);
+    float w = nx, h = ny;
+    if (iv.ipgmod == 1) std::swap(w, h);
+    const float a = static_cast<float>(iv.nwinw - 1), b = static_cast<float>(iv.nwinh - 1);
+    xv.xscale = fmin2(a / w, b / h);
+    if (down) {
+      xv.xscale = fmin2(xv.xscale, h < w ? xv.xsfact * a / 2969.0f : xv.xsfact * b / 2969.0f);
+    }
   }
 }
 
@@ -236,8 +245,22 @@ void korfin() {
   const int dev = iv.idevic;
   qqstrk();
   int mode = 1;
-  if (is_window(dev) || is_raster(dev)) {
+  if (is_window(dev)) {
     mode = 2;  // nothing was opened
+  } else if (is_raster(dev)) {
+    // The raster is saved under a name of its own (TIFF or image file), or
+    // only dropped, and freed.
+    if (dev == 601 || dev == 602) {
+      gfilnn(ct.cflnam);
+      if (dev == 601) {
+        rtiff(ct.cflnam);
+      } else {
+        rimage(ct.cflnam);
+      }
+    } else {
+      mode = 2;
+    }
+    qqvfin();
   } else if (is_tektronix(dev)) {
     if (is_terminal(dev)) {
       // The error file is removed when nothing was written to it.

@@ -20,6 +20,7 @@
 
 #include "blocks.h"
 #include "kernel.h"
+#include "raster.h"
 
 namespace {
 
@@ -196,6 +197,26 @@ void hpgl_map(float x, float y, int *ix, int *iy) {
   *iy = rnd((static_cast<float>(iv.nypage) - y) * s);
 }
 
+// Raster point of a plot point: X = round(x s), Y = round(y s), or on a
+// turned page X = round(y s), Y = round((nxpage - x) s); kept inside the
+// raster, whose drawing routines do not check.
+void raster_map(float x, float y, int *ix, int *iy) {
+  const float s = g_xvray.xscale;
+  const Ivray &iv = g_ivray;
+  if (iv.ipgmod == 1) {
+    *ix = rnd(y * s);
+    *iy = rnd((static_cast<float>(iv.nxpage) - x) * s);
+  } else {
+    *ix = rnd(x * s);
+    *iy = rnd(y * s);
+  }
+  *ix = clampi(*ix, 0, iv.nwinw - 1);
+  *iy = clampi(*iy, 0, iv.nwinh - 1);
+}
+
+// The start of the next raster line.
+int g_raster_x = 0, g_raster_y = 0;
+
 bool ps_turned() { return g_ivray.nxpage > g_ivray.nypage && g_ivray.ipgmod != 2; }
 
 }  // namespace
@@ -238,8 +259,14 @@ void xjdraw(float x, float y, int ipen) {
     } else {
       drwpsc(x * s, (static_cast<float>(iv.nypage) - y) * s, ipen);
     }
+  } else if (is_raster(dev)) {
+    int ix, iy;
+    raster_map(x, y, &ix, &iy);
+    if (ipen == 2) qqvlin(&g_raster_x, &g_raster_y, &ix, &iy);
+    g_raster_x = ix;
+    g_raster_y = iy;
   }
-  // Windows and rasters have their own devices; above 700 nothing is drawn.
+  // Windows have their own device; above 700 nothing is drawn.
 }
 
 void dtdraw(int ix, int iy, int ipen) {
@@ -336,6 +363,8 @@ void qqsclr(int n) {
     char item[32];
     const int len = std::snprintf(item, sizeof item, "%3d %3d %3d f ", r, g, b);
     qpsbuf(item, len);
+  } else if (is_raster(dev)) {
+    qqvclr(&n);
   }
   iv.icurcl = n;
 }
@@ -435,6 +464,19 @@ void dbox(int x1, int y1, int x2, int y2, int c) {
     const int len = std::snprintf(buf, sizeof buf, "%5d %5d %5d %5d %3d %3d %3d e ", ax, ay, bx,
                                   by, r, g, b);
     qpsbuf(buf, len);
+  } else if (is_raster(dev)) {
+    // On a turned page the corners are taken so that the first is the
+    // upper left one, as on a window.
+    int ax, ay, bx, by;
+    if (iv.ipgmod == 1) {
+      raster_map(fx2, fy1, &ax, &ay);
+      raster_map(fx1, fy2, &bx, &by);
+    } else {
+      raster_map(fx1, fy1, &ax, &ay);
+      raster_map(fx2, fy2, &bx, &by);
+    }
+    const int k = mod_pos(c, 256);
+    qqvfll(&ax, &ay, &bx, &by, &k);
   }
 }
 
@@ -444,5 +486,7 @@ void erase() {
   if (is_tektronix(g_ivray.idevic)) {
     const char seq[3] = {static_cast<char>(kFS), static_cast<char>(kESC), 0x0C};
     put(seq, 3);
+  } else if (is_raster(g_ivray.idevic)) {
+    qqvers();
   }
 }
