@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "raster.h"
 #include "tmpdir.h"
 #include "window.h"
 #include "x11_xvfb.h"
@@ -456,6 +457,55 @@ TEST_F(Colour24, EightBitFileOnTrueColour) {
   const int numbers[5] = {0, 1, 3, 255, 253};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(s.rgb(i, 0), t[numbers[i]]) << i;
   EXPECT_EQ(s.rgb(0, 1), t[32]);  // the rows below the file's one row stay
+}
+
+// The image files of the window and of the in-memory raster are one
+// format: the raster's reader gets the colour numbers back from an 8-bit
+// window dump, and a raster's file shows in a true-colour window.
+TEST_P(WindowDump, RasterAndWindowReadEachOthersFiles) {
+  const int depth = GetParam();
+  TempDir dir;
+  Open o;
+  o();
+  const auto t = test_table();
+  load_table(1, t);
+  int err = -1;
+  const int write = 0, read = 1;
+  if (depth == 8) {
+    colour(0);
+    qqwers();
+    fill(10, 10, 50, 40, 201);
+    fill(300, 200, 20, 20, 255);
+    qqwfil("window.img", &write, &err);
+    ASSERT_EQ(err, 0);
+    const int pw = 2969, ph = 2099, none = 0;
+    int w = 0, h = 0;
+    qqvini(&pw, &ph, &w, &h, &none);
+    qqvfil("window.img", &read, &err);
+    EXPECT_EQ(err, 0);
+    for (auto [x, y, n] : {std::tuple{5, 5, 0}, {30, 30, 201}, {310, 210, 255}}) {
+      int got = -1;
+      qqvrpx(&x, &y, &got);
+      EXPECT_EQ(got, n) << x << "," << y;
+    }
+    qqvfin();
+  } else {
+    const int pw = 2969, ph = 2099, given = 1;
+    int w = 64, h = 32;
+    qqvini(&pw, &ph, &w, &h, &given);
+    for (int n = 0; n < 256; ++n) {
+      const int x0 = n % 64, y0 = n / 64 * 8, y1 = y0 + 7;
+      qqvfll(&x0, &y0, &x0, &y1, &n);
+    }
+    qqvfil("raster.img", &write, &err);
+    ASSERT_EQ(err, 0);
+    qqvfin();
+    qqwfil("raster.img", &read, &err);
+    ASSERT_EQ(err, 0);
+    Shot s(d_, current_window());
+    ASSERT_TRUE(s.ok());
+    for (int n = 0; n < 256; ++n) EXPECT_EQ(s.rgb(n % 64, n / 64 * 8 + 3), t[n]) << n;
+  }
 }
 
 // Hostile files end with a message and a status; the window is unchanged.
