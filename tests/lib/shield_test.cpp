@@ -513,6 +513,36 @@ TEST_F(Shield, ChangesFlushTheLinesDrawnBefore) {
   expect_pens({{50, 120, 3}, {250, 120, 2}});
 }
 
+TEST_F(Shield, LinesThroughThePipelineAreInterrupted) {
+  shlrec(100, 100, 101, 51);
+  line(50, 120, 250, 120);
+  qqstrk();
+  expect_pens({{50, 120, 3}, {100, 120, 2}, {200, 120, 3}, {250, 120, 2}});
+  // With hidden lines on as well, the first move of the polyline reaches
+  // the cutter too, so the visible run is cut from the right point.
+  g_pens.clear();
+  dhline(0, 0, 0);
+  g_ivray.ihlmod = 1;
+  g_ivray.ihlupd = 1;
+  g_ivray.ihlhor = 0;
+  g_ivray.ihlclr = 0;
+  line(150, 300, 150, 0);
+  qqstrk();
+  g_ivray.ihlmod = 0;
+  dhline(0, 0, 999);
+  ASSERT_FALSE(g_pens.empty());
+  EXPECT_EQ(g_pens[0].pen, 3);
+  EXPECT_EQ(g_pens[0].y, 300.0f);
+  for (size_t i = 1; i < g_pens.size(); ++i) {
+    if (g_pens[i].pen != 2) continue;
+    // No drawn piece crosses the region.
+    const float mid = 0.5f * (g_pens[i - 1].y + g_pens[i].y);
+    EXPECT_FALSE(mid > 100.0f && mid < 150.0f) << i;
+    EXPECT_EQ(g_pens[i].x, 150.0f);
+  }
+  EXPECT_EQ(g_pens.back().y, 0.0f);
+}
+
 TEST(Qqcut2, CrossingOfTwoLines) {
   struct Case {
     float xa[2], ya[2], xb[2], yb[2];
