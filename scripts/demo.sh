@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 build="$top/build/normal"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target korval_demo -j "$(nproc 2>/dev/null || echo 4)"
+cmake --build "$build" --target korval_demo korval_demo_drawing -j "$(nproc 2>/dev/null || echo 4)"
 
 out="$top/build/demo"
 rm -rf "$out"
@@ -15,6 +15,9 @@ mkdir -p "$out"
 cd "$out"
 export KORVAL="$out"
 "$build/examples/korval_demo"
-gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -sOutputFile="$out/korval.png" "$out/korval.psc"
+"$build/examples/korval_demo_drawing"
+render() { gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -sOutputFile="$out/$2" "$out/$1"; }
+render korval.psc korval.png
+render korval_drawing.psc korval_drawing.png
 echo "Files in $out:"
 for f in "$out"/*; do echo "  $f"; done

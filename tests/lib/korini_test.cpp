@@ -368,14 +368,14 @@ TEST_F(Plot, ABoxComesAfterTheLinesDrawnBeforeIt) {
   EXPECT_LT(line, box);
 }
 
-TEST_F(Plot, WindowAndRasterDevicesAreNotAvailableYet) {
-  for (const char *dev : {"XWIN", "TIFF"}) {
+TEST_F(Plot, RasterDevicesWriteTheirFilesAtKorfin) {
+  for (const char *dev : {"TIFF", "IMAG", "VIRT"}) {
     const std::string out = run(dev);
-    EXPECT_NE(out.find("not available here"), std::string::npos) << dev;
     EXPECT_NE(out.find("END OF KORVAL"), std::string::npos) << dev;
     EXPECT_EQ(g_ivray.nlevel, 0);
   }
-  EXPECT_FALSE(file_exists("korval.tif"));
+  EXPECT_EQ(slurp("korval.tif").substr(0, 4), std::string("II*\0", 4));
+  EXPECT_EQ(slurp("korval.img").substr(0, 7), "!Bitmap");
 }
 
 // ---------------------------------------------------------------------------
