@@ -7,6 +7,7 @@
 
 #include "blocks.h"
 #include "kernel.h"
+#include "window.h"
 
 namespace {
 
@@ -65,7 +66,10 @@ void newpag() {
   qqstrk();
   Ivray &iv = g_ivray;
   const int dev = iv.idevic;
-  if (is_window(dev) || (dev >= 101 && dev <= 150)) {
+  if (is_window(dev)) {
+    qqwnpg();  // the window waits for a mouse button
+    erase();
+  } else if (dev >= 101 && dev <= 150) {
     erase();
   } else if (is_cgm(dev)) {
     // The pages lie side by side in one picture.

@@ -21,6 +21,7 @@
 
 #include "blocks.h"
 #include "kernel.h"
+#include "window.h"
 
 namespace {
 
@@ -208,7 +209,9 @@ void sendbf() {
   if (jqqlev(1, 3, "sendbf") != 0) return;
   qqstrk();
   const int dev = g_ivray.idevic;
-  if (is_terminal(dev)) {
+  if (is_window(dev)) {
+    qqwsbf();
+  } else if (is_terminal(dev)) {
     const int len = line_length();
     const int pt = held(len);
     if (pt > 0) {

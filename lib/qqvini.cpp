@@ -184,7 +184,7 @@ void qqvini(const int *npagew, const int *npageh, int *nw, int *nh, const int *i
   if (!cvirt) {
     std::printf(" >>>> Not enough memory for virtual device");
     std::fflush(stdout);
-    std::exit(0);
+    std::exit(1);  // the plot cannot go on: a failure
   }
 }
 

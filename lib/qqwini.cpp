@@ -212,7 +212,8 @@ void qqwini(const int *dev, const int *npagew, const int *npageh, const int *iop
     if (!d) {
       std::printf(" <<<< X-Window display cannot be opened!\n");
       std::printf("        **** STOP in KORINI ****\n");
-      std::exit(0);
+      std::fflush(stdout);
+      std::exit(1);  // the plot cannot go on: a failure
     }
     g_dev.idspid = d;
     g_dev.iscrnr = DefaultScreen(d);

@@ -9,6 +9,7 @@
 
 #include "blocks.h"
 #include "kernel.h"
+#include "window.h"
 
 namespace {
 
@@ -254,9 +255,9 @@ void setvlt(const char *cvlt) {
   setclr(fg);
 }
 
-// Hands the colour table to the window device. Only window devices take a
-// table; their loader is not part of the library yet, so no device does
-// anything here for now.
+// Hands the colour table to the window device; other devices take the
+// table entry by entry with their colour commands.
 void shwvlt() {
   if (!is_window(g_ivray.idevic)) return;
+  qqwvlt(&g_ivray.ivltmd, g_cycles.ivltab);
 }

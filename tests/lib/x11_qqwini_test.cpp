@@ -451,7 +451,7 @@ TEST(X11NoDisplay, DisplayTestAndStopMessage) {
         Open o;
         o();
       },
-      ::testing::ExitedWithCode(0), stop);
+      ::testing::ExitedWithCode(1), stop);
   unsetenv("DISPLAY");
   EXPECT_EXIT(
       {
@@ -460,7 +460,7 @@ TEST(X11NoDisplay, DisplayTestAndStopMessage) {
         o.dev = 80;
         o();
       },
-      ::testing::ExitedWithCode(0), stop);
+      ::testing::ExitedWithCode(1), stop);
   qqwchk(&ok);
   EXPECT_EQ(ok, 0);
 }
