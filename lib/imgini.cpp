@@ -11,41 +11,47 @@
 //
 // The window side: every window job goes through one function of the
 // anonymous namespace below (win_fetch, win_put, win_wpx, win_row, win_rpx,
-// win_rdr, win_file). The window device's pixel routines are not part of
-// the library yet, so these report that window pictures are not available;
-// imgini never enters image mode on a window device.
+// win_rdr, win_file), each a call of the window device.
 #include <cstdio>
 #include <cstring>
 
 #include "blocks.h"
 #include "raster.h"
+#include "window.h"
 
 namespace {
 
 constexpr int kNameCapacity = 60;  // the library's file-name limit
 
-void report_no_window_picture(const char *name) {
-  if (g_ivray.iunmsg == 0) return;
-  std::FILE *fp = g_control.ifpmsg ? g_control.ifpmsg : stdout;
-  std::fprintf(fp, " <<<< Window pictures are not available here in %s!\n", name);
-}
-
 // --- Window side (X11 window device) ---------------------------------------
-// Fetches the window's drawing as an image; false when that fails.
+// Fetches the window's drawing as an image; false (after warning 53) when
+// that fails.
 bool win_fetch() {
-  report_no_window_picture("imgini");
-  return false;
+  const int opt = 0;
+  int ierr = 0;
+  qqwimg(&opt, &ierr);
+  if (ierr != 0) {
+    warnin(53);
+    return false;
+  }
+  return true;
 }
 // Puts the fetched image back into the window and shows it.
-void win_put() {}
-void win_wpx(int, int, int) {}
-void win_row(const unsigned char *, int, int, int) {}
-void win_rpx(int, int, int *) {}
-void win_rdr(unsigned char *, int, int, int, int) {}
-// Writes (iopt 0) or reads an image file; the status as qqvfil gives it.
-int win_file(const char *, int, const char *name) {
-  report_no_window_picture(name);
-  return -1;
+void win_put() {
+  const int opt = 1;
+  int ierr = 0;
+  qqwimg(&opt, &ierr);
+}
+void win_wpx(int x, int y, int c) { qqwwpx(&x, &y, &c); }
+void win_row(const unsigned char *row, int x, int y, int n) { qqwrow(row, &x, &y, &n); }
+void win_rpx(int x, int y, int *c) { qqwrpx(&x, &y, c); }
+void win_rdr(unsigned char *buf, int x, int y, int w, int h) { qqwrdr(buf, &x, &y, &w, &h); }
+// Writes (iopt 0) or reads (iopt 1) an image file; the status as qqvfil
+// gives it.
+int win_file(const char *file, int iopt, const char *) {
+  int ierr = 0;
+  qqwfil(file, &iopt, &ierr);
+  return ierr;
 }
 
 // --- Common checks ----------------------------------------------------------
@@ -127,10 +133,7 @@ void file_status(int ierr, const char *file, bool reading) {
 
 int imgpic(const char *name) {
   const int dev = g_ivray.idevic;
-  if (is_window(dev)) {
-    report_no_window_picture(name);
-    return 0;
-  }
+  if (is_window(dev)) return 1;
   if (is_raster(dev) && qqvhas()) return 1;
   if (g_ivray.iunmsg != 0) {
     std::FILE *fp = g_control.ifpmsg ? g_control.ifpmsg : stdout;

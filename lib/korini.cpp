@@ -13,6 +13,7 @@
 
 #include "blocks.h"
 #include "kernel.h"
+#include "window.h"
 #include "raster.h"
 
 namespace {
@@ -70,6 +71,22 @@ void write_direct(const char *text) {
   if (g_control.ifpplt) std::fputs(text, g_control.ifpplt);
 }
 
+// The scale of a window or raster picture of nwinw by nwinh pixels: the
+// page fits the picture; in scaling mode DOWN the scale never exceeds the
+// one at which 2969 plot units (the longer side of the default page), times
+// the scaling factor, span the picture along the page's longer side.
+void fit_to_picture() {
+  const Ivray &iv = g_ivray;
+  Xvray &xv = g_xvray;
+  float w = fmax1(iv.nxpage), h = fmax1(iv.nypage);
+  if (iv.ipgmod == 1) std::swap(w, h);
+  const float a = static_cast<float>(iv.nwinw - 1), b = static_cast<float>(iv.nwinh - 1);
+  xv.xscale = fmin2(a / w, b / h);
+  if (iv.iscmod == 0) {
+    xv.xscale = fmin2(xv.xscale, h < w ? xv.xsfact * a / 2969.0f : xv.xsfact * b / 2969.0f);
+  }
+}
+
 }  // namespace
 
 const char *qqgerr() { return g_err_name; }
@@ -100,10 +117,16 @@ void korini() {
   resall();
 }
 
-void kori01(int) {
-  g_ivray.iunmsg = 6;
+void kori01(int dev) {
+  Ivray &iv = g_ivray;
+  iv.iunmsg = 6;
   g_control.ifpmsg = stdout;
-  std::fprintf(stdout, " <<<< The X11 window device is not available here: nothing is drawn!\n");
+  iv.nwinno = dev == 80 ? 1 : dev - 74;
+  int w = iv.nxpage, h = iv.nypage;
+  if (iv.ipgmod == 1) std::swap(w, h);
+  qqwini(&dev, &w, &h, &iv.iwnopt, &iv.nwinx, &iv.nwiny, &iv.nwinw, &iv.nwinh, &iv.nbppix,
+         &iv.iclmod, &iv.ix11md, &iv.iscren);
+  fit_to_picture();
 }
 
 void kori02(int dev) {
@@ -228,13 +251,7 @@ void kori03(int dev) {
     // The raster gets the page extent and the window request; the scale
     // fits the page into it as on a window.
     qqvini(&iv.nxpage, &iv.nypage, &iv.nwinw, &iv.nwinh, &iv.iwnopt);
-    float w = nx, h = ny;
-    if (iv.ipgmod == 1) std::swap(w, h);
-    const float a = static_cast<float>(iv.nwinw - 1), b = static_cast<float>(iv.nwinh - 1);
-    xv.xscale = fmin2(a / w, b / h);
-    if (down) {
-      xv.xscale = fmin2(xv.xscale, h < w ? xv.xsfact * a / 2969.0f : xv.xsfact * b / 2969.0f);
-    }
+    fit_to_picture();
   }
 }
 
@@ -246,7 +263,7 @@ void korfin() {
   qqstrk();
   int mode = 1;
   if (is_window(dev)) {
-    mode = 2;  // nothing was opened
+    qqwfin(&iv.iwnfin);  // waits for mouse button 2 or 3 unless told not to
   } else if (is_raster(dev)) {
     // The raster is saved under a name of its own (TIFF or image file), or
     // only dropped, and freed.

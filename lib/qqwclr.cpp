@@ -521,5 +521,8 @@ void qqwfil(const char *name, const int *opt, int *ierr) {
     *ierr = 1;
     return;
   }
+  // A dump holds everything drawn so far, also the window's pending
+  // polyline.
+  if (*opt == 0) qqw::flush_polyline();
   *ierr = *opt == 0 ? write_dump(name) : read_dump(name);
 }

@@ -20,6 +20,7 @@
 
 #include "blocks.h"
 #include "kernel.h"
+#include "window.h"
 #include "raster.h"
 
 namespace {
@@ -197,10 +198,11 @@ void hpgl_map(float x, float y, int *ix, int *iy) {
   *iy = rnd((static_cast<float>(iv.nypage) - y) * s);
 }
 
-// Raster point of a plot point: X = round(x s), Y = round(y s), or on a
-// turned page X = round(y s), Y = round((nxpage - x) s); kept inside the
-// raster, whose drawing routines do not check.
-void raster_map(float x, float y, int *ix, int *iy) {
+// Pixel of a plot point on a window or raster: X = round(x s), Y =
+// round(y s), or on a turned page X = round(y s), Y = round((nxpage - x) s);
+// kept inside the picture (nwinw by nwinh), whose drawing routines do not
+// check.
+void pixel_map(float x, float y, int *ix, int *iy) {
   const float s = g_xvray.xscale;
   const Ivray &iv = g_ivray;
   if (iv.ipgmod == 1) {
@@ -229,7 +231,11 @@ void xjdraw(float x, float y, int ipen) {
   iv.nplvec += 1;
   const int dev = iv.idevic;
   const float s = g_xvray.xscale;
-  if (is_tektronix(dev)) {
+  if (is_window(dev)) {
+    int ix, iy;
+    pixel_map(x, y, &ix, &iy);
+    qqwdrw(&ix, &iy, &ipen);
+  } else if (is_tektronix(dev)) {
     int ix, iy;
     tek_map(x, y, &ix, &iy);
     tek_point(ix, iy, ipen);
@@ -261,12 +267,12 @@ void xjdraw(float x, float y, int ipen) {
     }
   } else if (is_raster(dev)) {
     int ix, iy;
-    raster_map(x, y, &ix, &iy);
+    pixel_map(x, y, &ix, &iy);
     if (ipen == 2) qqvlin(&g_raster_x, &g_raster_y, &ix, &iy);
     g_raster_x = ix;
     g_raster_y = iy;
   }
-  // Windows have their own device; above 700 nothing is drawn.
+  // Above 700 nothing is drawn.
 }
 
 void dtdraw(int ix, int iy, int ipen) {
@@ -342,7 +348,9 @@ void dtdr12(int ix, int iy, int ipen) {
 void qqsclr(int n) {
   Ivray &iv = g_ivray;
   const int dev = iv.idevic;
-  if (is_metafile(dev)) {
+  if (is_window(dev)) {
+    qqwclr(&n);
+  } else if (is_metafile(dev)) {
     if (n == iv.icurcl) return;
     if (is_vormix(dev)) {
       vormix_colour(n);
@@ -464,26 +472,37 @@ void dbox(int x1, int y1, int x2, int y2, int c) {
     const int len = std::snprintf(buf, sizeof buf, "%5d %5d %5d %5d %3d %3d %3d e ", ax, ay, bx,
                                   by, r, g, b);
     qpsbuf(buf, len);
-  } else if (is_raster(dev)) {
+  } else if (is_window(dev) || is_raster(dev)) {
     // On a turned page the corners are taken so that the first is the
-    // upper left one, as on a window.
+    // upper left one.
     int ax, ay, bx, by;
     if (iv.ipgmod == 1) {
-      raster_map(fx2, fy1, &ax, &ay);
-      raster_map(fx1, fy2, &bx, &by);
+      pixel_map(fx2, fy1, &ax, &ay);
+      pixel_map(fx1, fy2, &bx, &by);
     } else {
-      raster_map(fx1, fy1, &ax, &ay);
-      raster_map(fx2, fy2, &bx, &by);
+      pixel_map(fx1, fy1, &ax, &ay);
+      pixel_map(fx2, fy2, &bx, &by);
     }
     const int k = mod_pos(c, 256);
-    qqvfll(&ax, &ay, &bx, &by, &k);
+    if (is_window(dev)) {
+      const int w = bx - ax + 1, h = by - ay + 1;
+      qqwfll(&ax, &ay, &w, &h, &k);
+    } else {
+      qqvfll(&ax, &ay, &bx, &by, &k);
+    }
   }
 }
 
 void erase() {
   if (jqqlev(1, 3, "erase") != 0) return;
   qqstrk();
-  if (is_tektronix(g_ivray.idevic)) {
+  if (is_window(g_ivray.idevic)) {
+    // The window is erased in colour 0, then the colour is selected again.
+    const int background = 0;
+    qqwclr(&background);
+    qqwers();
+    qqwclr(&g_ivray.icurcl);
+  } else if (is_tektronix(g_ivray.idevic)) {
     const char seq[3] = {static_cast<char>(kFS), static_cast<char>(kESC), 0x0C};
     put(seq, 3);
   } else if (is_raster(g_ivray.idevic)) {

@@ -240,30 +240,6 @@ TEST(ImageLayer, AfterKorfinNothingReachesTheFreedRaster) {
 
 // The window side is not connected yet: window devices report it and never
 // enter image mode.
-TEST(ImageLayer, WindowPicturesAreReportedAsNotAvailable) {
-  TempDir dir;
-  rt::open_raster("VIRT", kW, kH);
-  const int saved = g_ivray.idevic;
-  g_ivray.idevic = 75;  // what korini leaves for the first window
-  {
-    MessageCapture msg;
-    imgini();
-    EXPECT_EQ(g_ivray.imgmod, 0);
-    wpixel(0, 0, 1);
-    rimage("w.img");
-    rtiff("w.tif");
-    const std::string text = msg.text();
-    EXPECT_NE(text.find("Window pictures are not available here in imgini!"), std::string::npos);
-    EXPECT_NE(text.find("in rimage!"), std::string::npos);
-    EXPECT_NE(text.find("in rtiff!"), std::string::npos);
-    EXPECT_EQ(warnings(text), std::vector<int>{55});
-  }
-  g_ivray.idevic = saved;
-  korfin();
-  EXPECT_FALSE(file_exists("w.img"));
-  EXPECT_FALSE(file_exists("w.tif"));
-}
-
 // ---------------------------------------------------------------------------
 // Image files through the layer
 // ---------------------------------------------------------------------------
