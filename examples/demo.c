@@ -1,8 +1,8 @@
 /* The KORVAL demo: one page of lines in several colours and line styles,
  * some of them running off the page and clipped at its border. It plots the
- * page on the default device (the VORMIX metafile) and again as PostScript,
- * and prints the names of the files it wrote. Only the public interface is
- * used. */
+ * page on the default device (the VORMIX metafile), again as PostScript and
+ * into the in-memory raster written as TIFF, and prints the names of the
+ * files it wrote. Only the public interface is used. */
 #include <stdio.h>
 #include <string.h>
 
@@ -50,10 +50,14 @@ static void plot(const char *format, char *name, size_t size) {
   korfin();
 }
 
-int main(void) {
-  char met[64], psc[64];
+/* With the option "-window" the page is also shown in an X11 window,
+ * which waits for mouse button 2 or 3 at the end. */
+int main(int argc, char **argv) {
+  char met[64], psc[64], tif[64], win[64];
   plot(NULL, met, sizeof met); /* the default device */
   plot("POST", psc, sizeof psc);
-  printf("Wrote %s (VORMIX metafile) and %s (PostScript)\n", met, psc);
+  plot("TIFF", tif, sizeof tif);
+  printf("Wrote %s (VORMIX metafile), %s (PostScript) and %s (TIFF)\n", met, psc, tif);
+  if (argc > 1 && strcmp(argv[1], "-window") == 0) plot("XWIN", win, sizeof win);
   return 0;
 }
