@@ -104,6 +104,13 @@ void rtiff(const char *cfil);
 void wtiff(const char *cfil);
 void tifwin(int nx, int ny, int nw, int nh);
 
+/* Axis systems and maps */
+void graf(float xa, float xe, float xor, float xstp, float ya, float ye, float yor, float ystp);
+void endgrf(void);
+void projct(const char *ckey);
+void grafmp(float xa, float xe, float xor, float xstp, float ya, float ye, float yor, float ystp);
+void curvmp(float *xlon, float *ylat, int n);
+
 /* Helpers */
 void sortr2(float *x, float *y, int n, const char *copt);
 
