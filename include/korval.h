@@ -105,10 +105,10 @@ void wtiff(const char *cfil);
 void tifwin(int nx, int ny, int nw, int nh);
 
 /* Axis systems and maps */
-void graf(float xa, float xe, float xor, float xstp, float ya, float ye, float yor, float ystp);
+void graf(float xa, float xe, float xorg, float xstp, float ya, float ye, float yorg, float ystp);
 void endgrf(void);
 void projct(const char *ckey);
-void grafmp(float xa, float xe, float xor, float xstp, float ya, float ye, float yor, float ystp);
+void grafmp(float xa, float xe, float xorg, float xstp, float ya, float ye, float yorg, float ystp);
 void curvmp(float *xlon, float *ylat, int n);
 
 /* Helpers */
