@@ -17,16 +17,10 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "pens.h"
 #include "tmpdir.h"
 
 namespace {
-
-struct Pen {
-  float x, y;
-  int pen;
-};
-std::vector<Pen> g_pens;
-void record(float x, float y, int ipen) { g_pens.push_back({x, y, ipen}); }
 
 // Segments handed to a recording line routine.
 struct Seg {
@@ -44,50 +38,18 @@ void scribble(float xs[2], float ys[2]) {
   xs[0] = xs[1] = ys[0] = ys[1] = -12345.0f;
 }
 
-// The segments the pen stream draws.
-struct Line {
-  float x1, y1, x2, y2;
-};
-std::vector<Line> drawn() {
-  std::vector<Line> out;
-  for (size_t i = 1; i < g_pens.size(); ++i) {
-    if (g_pens[i].pen == 2) {
-      out.push_back({g_pens[i - 1].x, g_pens[i - 1].y, g_pens[i].x, g_pens[i].y});
-    }
-  }
-  return out;
-}
+using Line = Stroke;
 
 class Fill : public ::testing::Test {
  protected:
   void SetUp() override {
-    jqqlev(0, 3, "setup");
-    Ivray &iv = g_ivray;
-    iv.nlevel = 1;
-    iv.idevic = 701;  // nothing is drawn; the tap sees every point
-    iv.iunmsg = 6;
-    iv.nxpage = 2969;
-    iv.nypage = 2099;
-    iv.nclpwn[1] = 0;
-    iv.nclpwn[2] = 0;
-    iv.nclpwn[3] = 2969;
-    iv.nclpwn[4] = 2099;
-    iv.iclpcr = iv.ihlmod = iv.nshreg = 0;
-    iv.nlnwid = 1;
-    iv.nxorig = iv.nyorig = 0;
-    iv.imvpnd = iv.ipl3d = iv.ibtrf = 0;
-    iv.nplpts = 0;
-    iv.iareol = 1;
-    iv.ishdch = 0;
-    g_xvray.xoffln = 0.0f;
-    g_xvray.xeps = 1.0e-35f;
-    g_xvray.xdegrd = 0.0174532924f;
-    g_xvray.xpi = 3.14159274f;
+    plain_drawing();
+    g_ivray.iareol = 1;
+    g_ivray.ishdch = 0;
     lintyp(0);
     shdpat(0);
     g_pens.clear();
     g_segs.clear();
-    qqxtap(record);
   }
   void TearDown() override {
     qqxtap(nullptr);
@@ -704,11 +666,6 @@ TEST_F(Fill, GlyphWithTooManyCrossingsStaysPartlyUnfilled) {
 // Whole PostScript plots judged by ghostscript
 // ---------------------------------------------------------------------------
 
-int run_quiet(const std::string &cmd) {
-  const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
 // A grey image read from a raw PGM file.
 struct Gray {
   int w = 0, h = 0;
@@ -771,7 +728,7 @@ Box dark_box(const Gray &g) {
 class PostScriptFill : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (run_quiet("gs --version") != 0) GTEST_SKIP() << "ghostscript is not installed";
+    if (run_quiet("gs --version") != 0) FAIL() << "ghostscript (gs) is not installed";
   }
   // Plots the polygons with the pattern on a portrait page (not turned, so
   // that page x grows with the pixel column and page y with the row).

@@ -14,19 +14,10 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "pens.h"
 #include "tmpdir.h"
 
 namespace {
-
-struct Pen {
-  float x, y;
-  int pen;
-  int colour;  // the current colour when the point was sent
-};
-
-std::vector<Pen> g_pens;
-
-void record(float x, float y, int ipen) { g_pens.push_back({x, y, ipen, g_ivray.icurcl}); }
 
 struct Seg {
   float x1, y1, x2, y2;
@@ -35,26 +26,9 @@ struct Seg {
 class Hidden : public ::testing::Test {
  protected:
   void SetUp() override {
-    jqqlev(0, 3, "setup");
+    plain_drawing();
     Ivray &iv = g_ivray;
-    iv.nlevel = 1;
-    iv.idevic = 701;  // nothing is drawn; the tap sees every point
-    iv.iunmsg = 6;
-    iv.nxpage = 2969;
-    iv.nypage = 2099;
-    iv.nclpwn[1] = 0;
-    iv.nclpwn[2] = 0;
-    iv.nclpwn[3] = 2969;
-    iv.nclpwn[4] = 2099;
-    iv.iclpcr = 0;
-    iv.nshreg = 0;
-    iv.nlnwid = 1;
-    iv.nxorig = iv.nyorig = 0;
-    iv.ipl3d = 0;
-    iv.ibtrf = 0;
-    iv.nplpts = 0;
     iv.ndshct = 1;
-    g_xvray.xoffln = 0.0f;
     iv.ihlupd = 1;
     iv.ihlhor = 0;
     iv.ihlclr = 0;
@@ -447,7 +421,7 @@ std::string plot_lines(const char *name, bool hidden, std::initializer_list<floa
 TEST(HiddenPlot, AHiddenLineLeavesThePageAsItWas) {
   int st = 0;
   run_command("command -v gs", &st);
-  if (st != 0) GTEST_SKIP() << "ghostscript is not installed";
+  if (st != 0) FAIL() << "ghostscript (gs) is not installed";
   TempDir dir;
   const std::string band = plot_lines("band.ps", false, {500, 600});
   const std::string hidden = plot_lines("hidden.ps", true, {500, 600, 550});

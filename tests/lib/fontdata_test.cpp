@@ -453,7 +453,7 @@ TEST(PsWidths, ExampleWidths) {
 // in the font of that name (codes 32..126 in the font's own encoding, the
 // national letters by glyph name) in thousandths of the em.
 TEST(PsWidths, GhostscriptAgreesWithEveryWidth) {
-  if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ghostscript";
+  if (std::system("gs --version > /dev/null 2>&1") != 0) FAIL() << "ghostscript (gs) is not installed";
   TempDir dir;
   std::ostringstream ps;
   ps << "/national [/Adieresis /Odieresis /Udieresis /adieresis /odieresis /udieresis "

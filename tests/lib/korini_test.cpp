@@ -397,22 +397,6 @@ void draw_busy_plot() {
   dbox(2500, 1700, 2900, 2050, 9);
 }
 
-// Runs a command with its output discarded; its exit status.
-int run_quiet(const std::string &cmd) {
-  const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::string run_output(const std::string &cmd) {
-  std::string out;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 class Judged : public Plot {
  protected:

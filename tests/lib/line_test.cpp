@@ -12,33 +12,12 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "pens.h"
 #include "tmpdir.h"
 
 namespace {
 
-struct Pen {
-  float x, y;
-  int pen;
-};
-
-std::vector<Pen> g_pens;
-
-void record(float x, float y, int ipen) { g_pens.push_back({x, y, ipen}); }
-
-struct Seg {
-  float x1, y1, x2, y2;
-};
-
-// The segments the pen stream draws: every draw from the point before it.
-std::vector<Seg> drawn() {
-  std::vector<Seg> out;
-  for (size_t i = 1; i < g_pens.size(); ++i) {
-    if (g_pens[i].pen == 2) {
-      out.push_back({g_pens[i - 1].x, g_pens[i - 1].y, g_pens[i].x, g_pens[i].y});
-    }
-  }
-  return out;
-}
+using Seg = Stroke;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -53,30 +32,8 @@ void set_pattern(std::initializer_list<int> p) {
 class Pipeline : public ::testing::Test {
  protected:
   void SetUp() override {
-    jqqlev(0, 3, "setup");
-    Ivray &iv = g_ivray;
-    iv.nlevel = 1;
-    iv.idevic = 701;  // nothing is drawn; the tap sees every point
-    iv.iunmsg = 6;
-    iv.nxpage = 2969;
-    iv.nypage = 2099;
-    set_window(0, 0, 2969, 2099);
-    iv.iclpcr = 0;
-    iv.ihlmod = 0;
-    iv.nshreg = 0;
-    iv.nlnwid = 1;
-    iv.nxorig = iv.nyorig = 0;
-    iv.imvpnd = 0;
-    iv.ipl3d = 0;
-    iv.ibtrf = 0;
-    iv.iprojc = 0;
-    iv.imapgl = 0;
-    iv.nplpts = 0;
-    g_xvray.xoffln = 0.0f;
-    g_xvray.xeps = 1.0e-35f;
+    plain_drawing();
     set_pattern({1});
-    g_pens.clear();
-    qqxtap(record);
   }
   void TearDown() override {
     qqxtap(nullptr);
@@ -717,7 +674,7 @@ bool bounding_box(const char *file, float box[4]) {
 TEST(LinePlot, ClippedDashedLinesStayInTheWindowOfAPostScriptPage) {
   int st = 0;
   run_command("command -v gs", &st);
-  if (st != 0) GTEST_SKIP() << "ghostscript is not installed";
+  if (st != 0) FAIL() << "ghostscript (gs) is not installed";
   TempDir dir;
   // The reference: the border of the clip window itself.
   postscript_plot("frame.ps", [] {

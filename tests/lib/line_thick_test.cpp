@@ -14,18 +14,11 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "pens.h"
 #include "tmpdir.h"
 
 namespace {
 
-struct Pen {
-  float x, y;
-  int pen;
-};
-
-std::vector<Pen> g_pens;
-
-void record(float x, float y, int ipen) { g_pens.push_back({x, y, ipen}); }
 
 struct P {
   float x, y;
@@ -34,30 +27,12 @@ struct P {
 class Thick : public ::testing::Test {
  protected:
   void SetUp() override {
-    jqqlev(0, 3, "setup");
+    plain_drawing();
     Ivray &iv = g_ivray;
-    iv.nlevel = 1;
-    iv.idevic = 701;  // nothing is drawn; the tap sees every point
-    iv.iunmsg = 6;
-    iv.nxpage = 2969;
-    iv.nypage = 2099;
-    window(0, 0, 2969, 2099);
-    iv.iclpcr = 0;
-    iv.ihlmod = 0;
-    iv.nshreg = 0;
-    iv.nxorig = iv.nyorig = 0;
-    iv.ipl3d = 0;
-    iv.ibtrf = 0;
-    iv.nplpts = 0;
     iv.ndshct = 1;
-    g_xvray.xoffln = 0.0f;
-    g_xvray.xeps = 1.0e-35f;
-    iv.nlnwid = 1;
     iv.nlncap = 0;  // flat
     iv.nlnjon = 2;  // bevel
     g_xvray.xmitre = 2.0f;
-    g_pens.clear();
-    qqxtap(record);
   }
   void TearDown() override {
     qqxtap(nullptr);
@@ -563,7 +538,7 @@ void band_across(const Grey &g, int *run, int *holes, int *length) {
 TEST(ThickPlot, AThickLineCoversItsWidthOnPaper) {
   int st = 0;
   run_command("command -v gs", &st);
-  if (st != 0) GTEST_SKIP() << "ghostscript is not installed";
+  if (st != 0) FAIL() << "ghostscript (gs) is not installed";
   TempDir dir;
   Grey thin, thick, wide;
   ASSERT_TRUE(render(

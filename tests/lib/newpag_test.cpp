@@ -13,16 +13,11 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "pens.h"
 #include "tmpdir.h"
 
 namespace {
 
-struct Pen {
-  float x, y;
-  int pen;
-};
-std::vector<Pen> g_pens;
-void record(float x, float y, int pen) { g_pens.push_back({x, y, pen}); }
 
 // The blank-separated tokens of a text, joined by single blanks.
 std::string tokens(const std::string &text) {
@@ -231,11 +226,6 @@ TEST_F(Device, SectorPolygonIsFilledWithHorizontalLines) {
   // An angle too large to step through still ends.
   g_pens.clear();
   sector(1000, 1000, 0, 100, 1e10f, 1e10f + 1e4f, 3);
-}
-
-int run_quiet(const std::string &cmd) {
-  const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 // ghostscript renders a PostScript plot with a sector, a ring and boxes: the

@@ -111,7 +111,7 @@ TEST_F(PsFont, UnknownNamesAreUsedAsGivenAndCannotBreakTheFile) {
   EXPECT_NE(file.find("(My\\040\\(odd\\)\\040\\\\font) (My\\040\\(odd\\)\\040\\\\font-German) "),
             std::string::npos);
   EXPECT_EQ(file.find('\x01'), std::string::npos);
-  if (!have_gs()) GTEST_SKIP() << "ghostscript is not installed";
+  if (!have_gs()) FAIL() << "ghostscript (gs) is not installed";
   // ghostscript reads the whole file without an error (it substitutes the
   // unknown font).
   int status = 0;
@@ -179,7 +179,7 @@ TEST_F(PsFont, SpacingMustBeANumber) {
 // ghostscript's text extraction finds every national character of a
 // printer-font plot, written through the shift characters.
 TEST_F(PsFont, GhostscriptExtractsTheNationalCharacters) {
-  if (!have_gs()) GTEST_SKIP() << "ghostscript is not installed";
+  if (!have_gs()) FAIL() << "ghostscript (gs) is not installed";
   psfont("Times-Roman");
   eushft("GERM", "~");
   eushft("DANI", "@");
@@ -218,7 +218,7 @@ TEST_F(PsFont, GhostscriptExtractsTheNationalCharacters) {
 // Texts of a printer font and of stroke alphabets, exponents and angles on a
 // landscape page: a file that ghostscript reads without an error.
 TEST_F(PsFont, MixedPlotIsValidPostScript) {
-  if (!have_gs()) GTEST_SKIP() << "ghostscript is not installed";
+  if (!have_gs()) FAIL() << "ghostscript (gs) is not installed";
   open_plot("POST");
   psfont("Palatino-Roman");
   g_ivray.itxctl = 1;

@@ -14,16 +14,11 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "pens.h"
 #include "tmpdir.h"
 
 namespace {
 
-struct Pen {
-  float x, y;
-  int pen;
-};
-std::vector<Pen> g_pens;
-void record(float x, float y, int ipen) { g_pens.push_back({x, y, ipen}); }
 
 void expect_pens(const std::vector<Pen> &want, float tol = 1e-3f) {
   ASSERT_EQ(g_pens.size(), want.size());
@@ -53,32 +48,12 @@ std::vector<std::vector<int>> records() {
 class Shield : public ::testing::Test {
  protected:
   void SetUp() override {
-    jqqlev(0, 3, "setup");
+    plain_drawing();
     Ivray &iv = g_ivray;
-    iv.nlevel = 1;
-    iv.idevic = 701;  // nothing is drawn; the tap sees every point
-    iv.iunmsg = 6;
-    iv.nxpage = 2969;
-    iv.nypage = 2099;
-    iv.nclpwn[1] = 0;
-    iv.nclpwn[2] = 0;
-    iv.nclpwn[3] = 2969;
-    iv.nclpwn[4] = 2099;
-    iv.iclpcr = iv.ihlmod = 0;
-    iv.nshreg = iv.nshuse = iv.nshusr = iv.ishlow = 0;
+    iv.nshuse = iv.nshusr = iv.ishlow = 0;
     for (int i = 1; i <= 5; ++i) g_control.ishaut[i] = 0;
     iv.nframe = 0;
-    iv.nlnwid = 1;
-    iv.nxorig = iv.nyorig = 0;
-    iv.imvpnd = iv.ipl3d = iv.ibtrf = 0;
-    iv.nplpts = 0;
-    g_xvray.xoffln = 0.0f;
-    g_xvray.xeps = 1.0e-35f;
-    g_xvray.xdegrd = 0.0174532924f;
-    g_xvray.xpi = 3.14159274f;
-    g_ivray.ndshct = 1;
-    g_pens.clear();
-    qqxtap(record);
+    iv.ndshct = 1;
   }
   void TearDown() override {
     qqxtap(nullptr);
@@ -570,24 +545,8 @@ TEST(Qqcut2, CrossingOfTwoLines) {
 // A real PostScript plot
 // ---------------------------------------------------------------------------
 
-int run_quiet(const std::string &cmd) {
-  const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::string run_output(const std::string &cmd) {
-  std::string out;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 TEST(ShieldPostScript, CutLinesLeaveTheRegionBlank) {
-  if (run_quiet("gs --version") != 0) GTEST_SKIP() << "ghostscript is not installed";
+  if (run_quiet("gs --version") != 0) FAIL() << "ghostscript (gs) is not installed";
   TempDir dir;
   page(2100, 2970);  // portrait: not turned
   metafl("POST");

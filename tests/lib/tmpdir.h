@@ -2,8 +2,10 @@
 // directory (KORVAL) while it lives.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,3 +46,22 @@ inline std::string slurp(const std::string &name) {
 }
 
 inline bool file_exists(const std::string &name) { return std::filesystem::exists(name); }
+
+// Runs a shell command with its output discarded; its exit status (-1 when
+// it did not exit normally).
+inline int run_quiet(const std::string &cmd) {
+  const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// What a shell command writes on its standard output.
+inline std::string run_output(const std::string &cmd) {
+  std::string out;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}

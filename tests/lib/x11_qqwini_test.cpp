@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(DepthAndMode, Drawing,
 // for the button and goes back afterwards. xdotool finds the window by
 // that title and clicks.
 TEST_F(Window24, PageWaitIgnoresButton1AndEndsWithButton2) {
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) FAIL() << "xdotool is not installed";
   Open o;
   o();
   const Window win = current_window();

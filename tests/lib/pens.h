@@ -1,0 +1,65 @@
+// Test helper: the pen stream that reaches xjdraw, recorded through the
+// dispatcher's test seam, and the blocks set for plain drawing.
+#pragma once
+
+#include <vector>
+
+#include "blocks.h"
+#include "kernel.h"
+
+// One point handed to xjdraw, with the colour current at that moment.
+struct Pen {
+  float x, y;
+  int pen;
+  int colour;
+};
+
+inline std::vector<Pen> g_pens;
+
+inline void record(float x, float y, int ipen) {
+  g_pens.push_back({x, y, ipen, g_ivray.icurcl});
+}
+
+// A drawn segment: a draw and the point before it.
+struct Stroke {
+  float x1, y1, x2, y2;
+};
+
+// The segments of the recorded pen stream.
+inline std::vector<Stroke> drawn() {
+  std::vector<Stroke> out;
+  for (size_t i = 1; i < g_pens.size(); ++i) {
+    if (g_pens[i].pen == 2) out.push_back({g_pens[i - 1].x, g_pens[i - 1].y, g_pens[i].x, g_pens[i].y});
+  }
+  return out;
+}
+
+// Level 1 on a device that draws nothing (code 701), the default page as
+// clip window, no circle clipping, hidden lines, shield regions, thick
+// lines, offsets, origin shift or transforms, an empty polyline buffer and
+// the constants of the defaults; the pen stream is recorded from here on.
+inline void plain_drawing() {
+  jqqlev(0, 3, "setup");
+  Ivray &iv = g_ivray;
+  iv.nlevel = 1;
+  iv.idevic = 701;
+  iv.iunmsg = 6;
+  iv.nxpage = 2969;
+  iv.nypage = 2099;
+  iv.nclpwn[1] = 0;
+  iv.nclpwn[2] = 0;
+  iv.nclpwn[3] = 2969;
+  iv.nclpwn[4] = 2099;
+  iv.iclpcr = iv.ihlmod = iv.nshreg = 0;
+  iv.nlnwid = 1;
+  iv.nxorig = iv.nyorig = 0;
+  iv.imvpnd = iv.ipl3d = iv.ibtrf = 0;
+  iv.iprojc = iv.imapgl = 0;
+  iv.nplpts = 0;
+  g_xvray.xoffln = 0.0f;
+  g_xvray.xeps = 1.0e-35f;
+  g_xvray.xdegrd = 0.0174532924f;
+  g_xvray.xpi = 3.14159274f;
+  g_pens.clear();
+  qqxtap(record);
+}
