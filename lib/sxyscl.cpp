@@ -111,7 +111,7 @@ double linear_step(double a, double e, int b, bool decade) {
     g_ivray.ndigit[b] = -1;
     return 1.0;
   }
-  const double p = std::pow(10.0, n);
+  const double p = std::pow(10.0f, static_cast<float>(n));
   double step = p;
   int d = n < 0 ? -n : -1;
   const int len = g_ivray.naxlen[b];
@@ -271,6 +271,10 @@ void gscale(float *a, float *e, float *org, float *step, int iax) {
   } else {
     st = linear_step(da, de, b, logax);
   }
+  // The first label is found in single precision, the precision of the
+  // data limits, so that a limit on a multiple of the step is recognised.
+  const float fa = static_cast<float>(da);
+  const float fs = static_cast<float>(st);
   double first;
   if (time_mode) {
     const double ia = nint_d(da);
@@ -281,18 +285,18 @@ void gscale(float *a, float *e, float *org, float *step, int iax) {
       first = (std::trunc(ia / is) + 1.0) * is;
     }
   } else {
-    const double q = da / st;
-    const double i = std::trunc(q);
-    if (std::fabs(q - i) < 1e-15) {
-      first = da;
+    const float q = fa / fs;
+    const float i = std::trunc(q);
+    if (std::fabs(q - i) < 1e-15f) {
+      first = fa;
     } else {
-      first = da > 0.0 ? (i + 1.0) * st : i * st;
+      first = fa > 0.0f ? (i + 1.0f) * fs : i * fs;
     }
   }
   *a = static_cast<float>(da);
   *e = static_cast<float>(de);
   *org = static_cast<float>(first);
-  *step = static_cast<float>(st);
+  *step = fs;
 }
 
 void setclp() {

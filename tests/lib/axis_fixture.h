@@ -1,0 +1,71 @@
+// Test fixture of the axis-system tests: a plot opened by korini on the
+// VORMIX device in a temporary directory, the message stream captured and
+// the pen stream that reaches xjdraw recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "axis.h"
+#include "blocks.h"
+#include "capture.h"
+#include "kernel.h"
+#include "pens.h"
+#include "text.h"
+#include "tmpdir.h"
+
+struct Bounds {
+  float x0, y0, x1, y1;
+  bool empty() const { return x0 > x1; }
+};
+
+inline Bounds bounds_of(const std::vector<Pen> &pens) {
+  Bounds b{1e30f, 1e30f, -1e30f, -1e30f};
+  for (const Pen &p : pens) {
+    b.x0 = std::min(b.x0, p.x);
+    b.y0 = std::min(b.y0, p.y);
+    b.x1 = std::max(b.x1, p.x);
+    b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
+}
+
+class AxisPlot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    metafl("VORM");
+    korini();
+    msg_.emplace();
+    g_pens.clear();
+    qqxtap(record);
+  }
+  void TearDown() override {
+    qqxtap(nullptr);
+    if (g_ivray.nlevel != 0) korfin();
+    msg_.reset();
+  }
+  // The pens that reached the device since the last clear, buffer flushed.
+  std::vector<Pen> pens() {
+    qqstrk();
+    return g_pens;
+  }
+  void clear_pens() {
+    qqstrk();
+    g_pens.clear();
+  }
+  std::string messages() { return msg_->text(); }
+  // Pens inside a rectangle of plot coordinates (origin shift included).
+  std::vector<Pen> pens_in(float x0, float y0, float x1, float y1) {
+    std::vector<Pen> out;
+    for (const Pen &p : pens())
+      if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1) out.push_back(p);
+    return out;
+  }
+
+  TempDir dir_;
+  std::optional<MessageCapture> msg_;
+};
