@@ -24,7 +24,7 @@ std::unordered_map<std::string, int> var_index;  // name -> entry
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Position after the length specification that begins with the "*" at pos:
+// Position after the length (such as *8 or *(N)) whose "*" stands at pos:
 // a parenthesised length, balanced, or a digit string. Never beyond end.
 int skip_length(const Stmt &s, int pos, int end) {
   int p = pos + 1;
