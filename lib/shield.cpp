@@ -44,35 +44,24 @@ inline float two_pi() {
   return 2.0f * (p > 0.0f ? p : kPi);
 }
 
+// Words of a record of the given type with a fixed size (types 1..5), 0
+// for any other type (polygons, type 6, have 2 n + 3 words).
+int fixed_size(int type) {
+  static const int kSizes[6] = {0, 6, 7, 5, 7, 7};
+  return type >= 1 && type <= 5 ? kSizes[type] : 0;
+}
+
 // Size in words of the record at word i, or 0 when the store is damaged
 // there (a record that would reach beyond the used words).
 int record_size(int i) {
   const int16_t *s = store();
   const int type = s[i] / 100;
-  int size;
-  switch (type) {
-    case 1:
-      size = 6;
-      break;
-    case 2:
-      size = 7;
-      break;
-    case 3:
-      size = 5;
-      break;
-    case 4:
-      size = 7;
-      break;
-    case 5:
-      size = 7;
-      break;
-    case 6:
-      if (i + 2 > g_ivray.nshuse) return 0;
-      size = 2 * s[i + 2] + 3;
-      break;
-    default:
-      return 0;
+  int size = fixed_size(type);
+  if (type == 6) {
+    if (i + 2 > g_ivray.nshuse) return 0;
+    size = 2 * s[i + 2] + 3;
   }
+  if (size == 0) return 0;
   if (size < 3 || i + size - 1 > g_ivray.nshuse) return 0;
   return size;
 }
@@ -374,33 +363,16 @@ int qqcut2(const float xa[2], const float ya[2], const float xb[2], const float 
 
 void qqbl07(int type, const float *v, const float *w, int n) {
   Ivray &iv = g_ivray;
-  int size;
-  switch (type) {
-    case 1:
-      size = 6;
-      break;
-    case 2:
-      size = 7;
-      break;
-    case 3:
-      size = 5;
-      break;
-    case 4:
-      size = 7;
-      break;
-    case 5:
-      size = 7;
-      break;
-    case 6:
-      if (n < 3 || n > 498) {
-        warni1(2, n);
-        return;
-      }
-      size = 2 * n + 3;
-      break;
-    default:
-      warni1(2, type);
+  int size = fixed_size(type);
+  if (type == 6) {
+    if (n < 3 || n > 498) {
+      warni1(2, n);
       return;
+    }
+    size = 2 * n + 3;
+  } else if (size == 0) {
+    warni1(2, type);
+    return;
   }
   const int values = type == 6 ? 2 * n : size - 2;
   // Every value must round into a 16-bit word, or no region is stored.
