@@ -38,19 +38,17 @@ void place(int nx, int ny, int lx, int ly) {
 }  // namespace
 
 int main() {
-  metafl("PSCL");
+  metafl("POST");
   setfil("korval_maps.psc");
   korini();
 
   // Mercator: the whole world up to 80 degrees.
   height(30);
   messag("Mercator projection: meridians every 30, parallels every 20 degrees", 450, 150);
-  place(450, 1850, 2100, 1500);
+  place(500, 1850, 1934, 1500);  // the width that one scale gives 360 degrees
   projct("MERC");
-  grafmp(-180, 180, -180, 60, -80, 80, -80, 20);
-  color("BLUE");
+  grafmp(-180, 180, -180, 60, -80, 80, -60, 20);  // no latitude label in the corner
   grid(-180, 180, 30, -80, 80, 20);
-  color("FORE");
   endgrf();
 
   // Lambert conformal conic over the northern mid-latitudes.
@@ -59,9 +57,7 @@ int main() {
   place(600, 1850, 1800, 1400);
   projct("CONF");
   grafmp(-40, 60, -40, 20, 20, 80, 20, 10);
-  color("RED");
   grid(-40, 60, 10, 20, 80, 10);
-  color("FORE");
   endgrf();
 
   // Orthographic view of the globe: no axes, a circular frame and circular
@@ -72,9 +68,7 @@ int main() {
   place(785, 1950, 1600, 1600);
   projct("ORTH");
   grafmp(-180, 180, -180, 30, -90, 90, -90, 30);
-  color("GREEN");
   grid(-180, 180, 15, -90, 90, 15);
-  color("FORE");
   endgrf();
 
   korfin();
