@@ -465,19 +465,65 @@ TEST_F(MapPlot, AzimuthalCurvesAreClippedAtTheClipAngle) {
   }
 }
 
+// With the clip angle switched off, the pipeline's circle alone keeps a
+// global map's curves inside, in the automatic and the circular mode.
 TEST_F(MapPlot, GlobalAzimuthalCurvesUseTheClipCircle) {
-  projct("ORTH");
-  grafmp(-180, 180, -180, 30, -90, 90, -90, 30);
-  ASSERT_EQ(g_ivray.nlevel, 2);
-  float x[2] = {-80, 80}, y[2] = {10, 10};
-  clear();
-  curvmp(x, y, 2);
-  EXPECT_EQ(g_ivray.iclpcr, 0);  // given back after the curve
-  const std::vector<Pen> p = pens();
-  ASSERT_FALSE(p.empty());
-  for (const Pen &q : p) {
-    EXPECT_LE(dist(q.x, q.y, g_xvray.xclpcx, g_xvray.yclpcy), g_xvray.xclprd + 0.5);
+  const struct {
+    int iclpmd;
+    bool inside;
+  } cases[] = {{0, true}, {2, true}, {1, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.iclpmd);
+    projct("STER");
+    g_ivray.iazclp = 1;
+    g_ivray.iclpmd = c.iclpmd;
+    grafmp(-180, 180, -180, 30, -90, 90, -90, 30);
+    ASSERT_EQ(g_ivray.nlevel, 2);
+    float x[2] = {-150, 150}, y[2] = {0, 0};
+    clear();
+    curvmp(x, y, 2);
+    EXPECT_EQ(g_ivray.iclpcr, 0);  // given back after the curve
+    const std::vector<Pen> p = pens();
+    ASSERT_FALSE(p.empty());
+    float rmax = 0;
+    for (const Pen &q : p) rmax = std::max(rmax, dist(q.x, q.y, g_xvray.xclpcx, g_xvray.yclpcy));
+    if (c.inside) {
+      EXPECT_LE(rmax, g_xvray.xclprd + 0.5);
+      EXPECT_GT(rmax, g_xvray.xclprd - 2);
+    } else {
+      EXPECT_GT(rmax, g_xvray.xclprd + 100);
+    }
+    g_ivray.iazclp = 0;
+    g_ivray.iclpmd = 0;
+    endgrf();
   }
+}
+
+TEST_F(MapPlot, AxisElementsTakeTheirColours) {
+  projct("CYLI");
+  for (int i = 1; i <= 8; ++i) g_control.iaxclr[i] = 10 + i;  // x: 11..14, y: 15..18
+  setclr(3);
+  clear();
+  grafmp(-180, 180, -180, 90, -90, 90, -90, 30);
+  ASSERT_EQ(g_ivray.nlevel, 2);
+  EXPECT_EQ(g_ivray.icurcl, 3);  // the remembered colour in the end
+  const Ivray &iv = g_ivray;
+  const float y1 = iv.nyaxis + iv.nyorig, x0 = iv.nxaxis + iv.nxorig;
+  bool xline = false, yline = false, xticks = false, labels = false;
+  qqstrk();
+  for (size_t i = 1; i < g_pens.size(); ++i) {
+    const Pen &a = g_pens[i - 1], &b = g_pens[i];
+    if (b.pen != 2) continue;
+    if (a.y == y1 && b.y == y1 && std::fabs(b.x - a.x) > 1000) xline = xline || b.colour == 11;
+    if (a.x == x0 && b.x == x0 && std::fabs(b.y - a.y) > 1000) yline = yline || b.colour == 15;
+    if (a.x == b.x && a.y == y1 && b.y > y1) xticks = xticks || b.colour == 12;
+    if (b.colour == 13) labels = true;
+  }
+  EXPECT_TRUE(xline);
+  EXPECT_TRUE(yline);
+  EXPECT_TRUE(xticks);
+  EXPECT_TRUE(labels);
+  for (int i = 1; i <= 8; ++i) g_control.iaxclr[i] = -1;
 }
 
 TEST_F(MapPlot, MarkersOnlyAndMarkersBeyondTheClipAngle) {
