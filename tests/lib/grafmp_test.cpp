@@ -352,6 +352,38 @@ TEST_F(MapPlot, TicksSitAtTheCutPoints) {
   EXPECT_GE(want.size(), 3u);
 }
 
+// Labels of projected maps stand at the cut points; a meridian that does
+// not cut the axis line gets no label.
+TEST_F(MapPlot, LabelsOnlyWhereMeridiansCutTheAxis) {
+  projct("CONF");
+  grafmp(-40, 40, -40, 20, 20, 60, 20, 10);
+  ASSERT_EQ(g_ivray.nlevel, 2);
+  const Ivray &iv = g_ivray;
+  std::vector<int> cuts;
+  for (float lon = -40; lon <= 40; lon += 20) {
+    int p = 0;
+    if (xcutmp(lon, iv.nyaxis, &p) != 0) cuts.push_back(p);
+  }
+  ASSERT_EQ(cuts.size(), 3u);  // -20, 0 and 20; -40 and 40 leave through the sides
+  settic(0, 0);
+  clear();
+  const int w = labxmp(-40, 40, -40, 20, iv.naxlen[1], 0, iv.nxaxis, iv.nyaxis, 1);
+  EXPECT_EQ(w, iv.nchhgt);
+  const std::vector<Pen> p = pens();
+  ASSERT_FALSE(p.empty());
+  float x0 = 1e9f, x1 = -1e9f;
+  for (const Pen &q : p) {
+    x0 = std::min(x0, q.x - iv.nxorig);
+    x1 = std::max(x1, q.x - iv.nxorig);
+    EXPECT_GT(q.y - iv.nyorig, iv.nyaxis);  // below the lower axis line
+  }
+  // Centred texts round the first and the last cut, nothing beyond.
+  EXPECT_NEAR((x0 + x1) / 2, (cuts.front() + cuts.back()) / 2.0f, 40);
+  EXPECT_LT(cuts.front() - x0, 4 * iv.nchhgt);
+  EXPECT_LT(x1 - cuts.back(), 4 * iv.nchhgt);
+  EXPECT_GT(x0, cuts.front() - 4 * iv.nchhgt);
+}
+
 TEST_F(MapPlot, LinearTicksAndLabelsOnPlainMaps) {
   projct("CYLI");
   grafmp(-180, 180, -180, 90, -90, 90, -90, 30);
