@@ -105,7 +105,7 @@ TEST_F(Labels, LongTextsAreCutToTheBufferAndNonFiniteValuesWarn) {
   EXPECT_EQ(text(1e30f, 11, 1, 1, 1, 1), "");  // 10^1e30 is not a time
 }
 
-TEST(Exponent, FormsAndLengths) {
+TEST_F(Labels, ExponentFormsAndLengths) {
   char buf[24];
   EXPECT_EQ(gexpno(1500, 1, buf, 1), 9);
   EXPECT_STREQ(buf, "1.5*10[3$");
