@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kLabelMax = 19;        // characters of a label text
+constexpr int kLabelMax = 19;          // characters of a label text
 constexpr int kLabelLoopMax = 100000;  // labels of one axis at most
 
 // Hemisphere letters: row 0 east/north, row 1 west/south; column i + 2 * style
@@ -128,8 +128,7 @@ std::string geo_text(float v, int t, int ilog, int iax, int d) {
 // Whether the labels of the axis need the text control characters.
 bool labels_use_control(int iax) {
   const Ivray &iv = g_ivray;
-  return (iv.ilogax[iax] == 1 && iv.ilglab[iax] == 1) || iv.ilbknd[iax] == 2 ||
-         iv.ilabtp[iax] == 2;
+  return (iv.ilogax[iax] == 1 && iv.ilglab[iax] == 1) || iv.ilbknd[iax] == 2 || iv.ilabtp[iax] == 2;
 }
 
 // Number of label steps from org to e; -1 (no labels) when it is not a number
@@ -193,16 +192,27 @@ void endpar(int n, int mode, int *first, int *last, int *step) {
   *last = n;
   *step = 1;
   switch (mode) {
-    case 1: *first = 1; break;
-    case 2: *last = n - 1; break;
+    case 1:
+      *first = 1;
+      break;
+    case 2:
+      *last = n - 1;
+      break;
     case 3:
       *first = 1;
       *last = n - 1;
       break;
-    case 4: *step = n > 0 ? n : 1; break;  // a single position: step 1
-    case 5: *last = 0; break;
-    case 6: *first = n; break;
-    default: break;
+    case 4:
+      *step = n > 0 ? n : 1;
+      break;  // a single position: step 1
+    case 5:
+      *last = 0;
+      break;
+    case 6:
+      *first = n;
+      break;
+    default:
+      break;
   }
 }
 
@@ -311,7 +321,8 @@ int labelx(float a, float e, float org, float step, int len, int side, int nx, i
     int x, y;
     if (xaxis && !vertical) {
       if (q && iv.ilbexp[1] == 0) w = w10;
-      x = static_cast<int>(std::trunc(static_cast<float>(nx) + 0.5f + p - static_cast<float>(w) / 2.0f));
+      x = static_cast<int>(
+          std::trunc(static_cast<float>(nx) + 0.5f + p - static_cast<float>(w) / 2.0f));
       y = fixed;
     } else if (xaxis) {
       x = static_cast<int>(std::trunc(static_cast<float>(nx) + 0.5f + p - C));
@@ -332,7 +343,8 @@ int labelx(float a, float e, float org, float step, int len, int side, int nx, i
       }
     } else {
       if (q && iv.ilbexp[iax] == 1) w = w10;
-      y = static_cast<int>(std::trunc(static_cast<float>(ny) - 0.5f - p + static_cast<float>(w / 2)));
+      y = static_cast<int>(
+          std::trunc(static_cast<float>(ny) - 0.5f - p + static_cast<float>(w / 2)));
       if (ang == 270) y -= w;
       x = fixed;
     }

@@ -191,7 +191,8 @@ void fswapq(float *a, float *b) {
   *b = t;
 }
 
-void sxyscl(float xa, float xe, float xorg, float xstp, float ya, float ye, float yorg, float ystp) {
+void sxyscl(float xa, float xe, float xorg, float xstp, float ya, float ye, float yorg,
+            float ystp) {
   Xvray &xv = g_xvray;
   const Ivray &iv = g_ivray;
   xv.xscla = xa;

@@ -58,8 +58,8 @@ TEST_F(Graf, DrawsFourAxesWithLabelsOnTheLowerAndLeftSides) {
   EXPECT_GE(all.y0, kY1 - 24);  // upper side: ticks only
   // Right side: ticks only; the last lower label "10.0" sticks out by half.
   EXPECT_LE(all.x1, kX1 + nlmess("10.0") / 2 + 2);
-  EXPECT_GT(all.y1, kY0 + 48);   // lower labels
-  EXPECT_LT(all.x0, kX0 - 48);   // left labels
+  EXPECT_GT(all.y1, kY0 + 48);  // lower labels
+  EXPECT_LT(all.x0, kX0 - 48);  // left labels
   // No label collides with an axis or its ticks.
   EXPECT_TRUE(pens_in(kX0 + 100, kY0 + 25, kX1 - 100, kY0 + 47).empty());
   EXPECT_TRUE(pens_in(kX0 - 47, kY1 + 100, kX0 - 25, kY0 - 100).empty());
@@ -163,19 +163,34 @@ TEST_P(GrafChecks, WarnAndRejectOrDraw) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GrafChecks,
     ::testing::Values(
-        Reject{"equal limits", {5, 5, 5, 1, 0, 5, 0, 1}, 10, "Begin and end of scaling are equal", 1},
+        Reject{
+            "equal limits", {5, 5, 5, 1, 0, 5, 0, 1}, 10, "Begin and end of scaling are equal", 1},
         Reject{"zero y step", {0, 10, 0, 2, 0, 5, 0, 0}, 9, "Step equal zero", 1},
-        Reject{"first label outside", {0, 10, 12, 2, 0, 5, 0, 1}, 12, "Startlabel out of scaling", 2},
-        Reject{"first label outside, backwards", {10, 0, -1, -2, 0, 5, 0, 1}, 12,
-               "Startlabel out of scaling", 2},
-        Reject{"step against the direction", {0, 10, 0, -2, 0, 5, 0, 1}, 50, "Incorrect sign for step",
+        Reject{
+            "first label outside", {0, 10, 12, 2, 0, 5, 0, 1}, 12, "Startlabel out of scaling", 2},
+        Reject{"first label outside, backwards",
+               {10, 0, -1, -2, 0, 5, 0, 1},
+               12,
+               "Startlabel out of scaling",
                2},
-        Reject{"step against a backward scaling", {0, 10, 0, 2, 5, 0, 5, 1}, 50,
-               "Incorrect sign for step", 2},
+        Reject{"step against the direction",
+               {0, 10, 0, -2, 0, 5, 0, 1},
+               50,
+               "Incorrect sign for step",
+               2},
+        Reject{"step against a backward scaling",
+               {0, 10, 0, 2, 5, 0, 5, 1},
+               50,
+               "Incorrect sign for step",
+               2},
         Reject{"infinite limit", {0, kInf, 0, 2, 0, 5, 0, 1}, 2, "Incorrect parameter", 1},
         Reject{"NaN step", {0, 10, 0, 2, 0, 5, 0, kNaN}, 2, "Incorrect parameter", 1},
         Reject{"NaN first label", {0, 10, kNaN, 2, 0, 5, 0, 1}, 2, "Incorrect parameter", 1},
-        Reject{"range beyond float", {-3e38f, 3e38f, 0, 1e38f, 0, 5, 0, 1}, 2, "Incorrect parameter", 1}));
+        Reject{"range beyond float",
+               {-3e38f, 3e38f, 0, 1e38f, 0, 5, 0, 1},
+               2,
+               "Incorrect parameter",
+               1}));
 
 TEST_F(Graf, HugeStepCountsEnd) {
   g_ivray.iunmsg = 0;
@@ -263,7 +278,7 @@ TEST_F(Graf, AGivenCrossingPointMovesTheAxisSystem) {
   g_ivray.nycros = 1000;
   graf(-2, 8, -2, 2, -4, 6, -4, 2);
   ASSERT_EQ(g_ivray.nlevel, 2);
-  EXPECT_EQ(g_ivray.nxaxis, 1200 - 395);  // trunc(-2 * 1979 / 10)
+  EXPECT_EQ(g_ivray.nxaxis, 1200 - 395);      // trunc(-2 * 1979 / 10)
   EXPECT_EQ(g_ivray.nyaxis, 1000 + 560 - 1);  // trunc(1400 - 6 * 1399 / 10) - 1
   EXPECT_NEAR(xposn(0), 1200.0f, 1.0f);
   EXPECT_NEAR(yposn(0), 1000.0f, 1.0f);
@@ -279,10 +294,10 @@ TEST_F(Graf, SideLevelsDecideWhatASideDraws) {
   std::strcpy(g_titles.cxname, "Time");
   g_ivray.nframe = 0;
   const SideCase cases[] = {
-      {0, kY0 + 20, false},           // nothing (the left labels reach below a little)
-      {1, kY0 + 20, true},            // the line
-      {2, kY0 + 24, true},            // and ticks
-      {3, kY0 + 48 + 36 + 1, true},   // and labels
+      {0, kY0 + 20, false},                // nothing (the left labels reach below a little)
+      {1, kY0 + 20, true},                 // the line
+      {2, kY0 + 24, true},                 // and ticks
+      {3, kY0 + 48 + 36 + 1, true},        // and labels
       {4, kY0 + 48 + 36 + 30 + 37, true},  // and the name
   };
   for (const SideCase &c : cases) {
@@ -432,7 +447,7 @@ TEST_F(Graf, NoDrawingStillOpensTheAxisSystem) {
   EXPECT_EQ(g_ivray.nlevel, 2);
   EXPECT_TRUE(pens().empty());
   EXPECT_EQ(g_ivray.nclpax[1], kX0 + 1);  // clip box computed
-  EXPECT_EQ(g_ivray.imapgl, 0);  // an old map's clip circle is not used
+  EXPECT_EQ(g_ivray.imapgl, 0);           // an old map's clip circle is not used
 }
 
 TEST_F(Graf, EndgrfActsOnlyInsideAnAxisSystem) {

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, LabelText,
     ::testing::Values(
         // plain numbers
-        TextCase{3.14159f, 1, 0, 2, 1, 0, 2, 0, 0, "3.14"}, TextCase{-2.5f, 1, 0, -1, 1, 0, 2, 0, 0, "-3"},
+        TextCase{3.14159f, 1, 0, 2, 1, 0, 2, 0, 0, "3.14"},
+        TextCase{-2.5f, 1, 0, -1, 1, 0, 2, 0, 0, "-3"},
         TextCase{0.0f, 1, 0, 1, 2, 0, 2, 0, 0, "0.0"},
         // power of ten
         TextCase{1500, 2, 0, 1, 1, 0, 2, 0, 0, "1.5*10[3$"},
@@ -57,22 +58,30 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{0.00025f, 13, 0, 2, 1, 0, 2, 0, 0, "2.50E-4"},
         TextCase{9.96f, 13, 0, 1, 1, 0, 2, 0, 0, "10.0E0"},  // not renormalised
         // logarithmic forms
-        TextCase{2, 1, 0, -1, 1, 1, 1, 0, 0, "10[2$"}, TextCase{-1, 1, 0, -1, 2, 1, 1, 0, 0, "10[-1$"},
+        TextCase{2, 1, 0, -1, 1, 1, 1, 0, 0, "10[2$"},
+        TextCase{-1, 1, 0, -1, 2, 1, 1, 0, 0, "10[-1$"},
         TextCase{2, 1, 0, -1, 1, 1, 2, 0, 0, "100"}, TextCase{2, 1, 0, 1, 1, 1, 2, 0, 0, "100.0"},
         TextCase{-1, 1, 0, 1, 1, 1, 2, 0, 0, "0.1"},
         // time of day
-        TextCase{-60, 1, 1, 1, 1, 0, 2, 0, 0, "2359"}, TextCase{3599.4f, 9, 1, 1, 1, 0, 2, 0, 0, "0100"},
+        TextCase{-60, 1, 1, 1, 1, 0, 2, 0, 0, "2359"},
+        TextCase{3599.4f, 9, 1, 1, 1, 0, 2, 0, 0, "0100"},
         TextCase{3599.4f, 11, 1, 1, 1, 0, 2, 0, 0, "005959"},
         TextCase{3599.4f, 11, 1, 1, 1, 0, 2, 1, 0, "00:59:59"},
-        TextCase{45000, 9, 1, 1, 1, 0, 2, 1, 0, "12:30"}, TextCase{7200, 10, 1, 1, 1, 0, 2, 0, 0, "2"},
-        TextCase{50000, 10, 1, 1, 1, 0, 2, 0, 0, "14"}, TextCase{86399.6f, 10, 1, 1, 1, 0, 2, 0, 0, "0"},
+        TextCase{45000, 9, 1, 1, 1, 0, 2, 1, 0, "12:30"},
+        TextCase{7200, 10, 1, 1, 1, 0, 2, 0, 0, "2"},
+        TextCase{50000, 10, 1, 1, 1, 0, 2, 0, 0, "14"},
+        TextCase{86399.6f, 10, 1, 1, 1, 0, 2, 0, 0, "0"},
         TextCase{3 * 86400.0f + 61, 11, 1, 1, 1, 0, 2, 0, 0, "000101"},
         TextCase{-1e9f, 11, 1, 1, 1, 0, 2, 0, 0, "221320"},  // whole days removed exactly
         // geographic degrees
-        TextCase{-30, 6, 2, -1, 1, 0, 2, 0, 0, "30[o$ W"}, TextCase{0, 6, 2, -1, 1, 0, 2, 0, 0, "0[o$"},
-        TextCase{45, 6, 2, -1, 2, 0, 2, 0, 0, "45[o$ N"}, TextCase{-45, 6, 2, -1, 2, 0, 2, 0, 0, "45[o$ S"},
-        TextCase{30, 8, 2, -1, 2, 0, 2, 0, 0, "30[o$ n"}, TextCase{-30, 7, 2, -1, 1, 0, 2, 0, 0, "-30[o$  "},
-        TextCase{-30, 1, 2, -1, 1, 0, 2, 0, 0, "30[o$  "}, TextCase{30, 1, 2, -1, 1, 0, 2, 0, 0, "30[o$  "},
+        TextCase{-30, 6, 2, -1, 1, 0, 2, 0, 0, "30[o$ W"},
+        TextCase{0, 6, 2, -1, 1, 0, 2, 0, 0, "0[o$"},
+        TextCase{45, 6, 2, -1, 2, 0, 2, 0, 0, "45[o$ N"},
+        TextCase{-45, 6, 2, -1, 2, 0, 2, 0, 0, "45[o$ S"},
+        TextCase{30, 8, 2, -1, 2, 0, 2, 0, 0, "30[o$ n"},
+        TextCase{-30, 7, 2, -1, 1, 0, 2, 0, 0, "-30[o$  "},
+        TextCase{-30, 1, 2, -1, 1, 0, 2, 0, 0, "30[o$  "},
+        TextCase{30, 1, 2, -1, 1, 0, 2, 0, 0, "30[o$  "},
         TextCase{12.5f, 1, 2, 1, 1, 0, 2, 0, 3, "12.5[o$ e"},
         // another kind gives no text
         TextCase{5, 1, 7, 1, 1, 0, 2, 0, 0, ""}));
@@ -87,7 +96,7 @@ TEST_F(Labels, UserLabelsComeFromTheStoreOfTheirAxis) {
   EXPECT_EQ(text(0, 12, 0, 1, 1, 0, 0), "first");
   EXPECT_EQ(text(0, 12, 0, 1, 1, 0, 1), "second");
   EXPECT_EQ(text(0, 12, 0, 1, 1, 0, 2), "");  // beyond the count
-  g_ivray.nmylab[2] = -20;                     // reversed: the count is 20
+  g_ivray.nmylab[2] = -20;                    // reversed: the count is 20
   EXPECT_EQ(text(0, 12, 0, 1, 2, 0, 0), "y first");
   EXPECT_EQ(text(0, 12, 0, 1, 2, 0, 19), "sixteen-chars-xx");
   g_ivray.nmylab[2] = 25;                      // more than the store holds

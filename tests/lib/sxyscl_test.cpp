@@ -179,27 +179,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AutoCase{"digit 3 at 10, 1400/6 >= 200: halved", 1, 1400, 0, 0, 0, 37, 0, 37, 0, 5, -1},
         AutoCase{"digit 3 on a 700-unit y axis: 116 >= 100", 2, 700, 0, 0, 0, 37, 0, 37, 0, 5, -1},
-        AutoCase{"digit 3 on a 500-unit y axis: whole decade", 2, 500, 0, 0, 0, 37, 0, 37, 0, 10, -1},
-        AutoCase{"digit 7 at 0.1, long axis", 1, 1400, 0, 0, 0.2f, 0.95f, 0.2f, 0.95f, 0.2f, 0.1f, 1},
-        AutoCase{"digit 7 at 0.1, short axis: doubled", 1, 1000, 0, 0, 0.2f, 0.95f, 0.2f, 0.95f, 0.2f,
-                 0.2f, 1},
-        AutoCase{"digit 1, 1400/5 >= 200: fifth, negative start", 1, 1400, 0, 0, -3.7f, 12, -3.7f, 12,
-                 -2, 2, -1},
-        AutoCase{"digit 1 below 1: fifth, one more digit", 1, 1400, 0, 0, 0.03f, 0.15f, 0.03f, 0.15f,
-                 0.04f, 0.02f, 2},
-        AutoCase{"digit 1, 900/5 < 200: half", 1, 900, 0, 0, 0, 1.5f, 0, 1.5f, 0, 0.5f, 1},
-        AutoCase{"first label on a multiple is the start", 1, 1400, 0, 0, 20, 57, 20, 57, 20, 5, -1},
-        AutoCase{"decades: digit 3 keeps whole decades", 1, 1400, 1, 0, 1, 1000, 0, 3, 0, 1, -1},
-        AutoCase{"decades: digit 1 at 10 on a long axis", 1, 1400, 1, 0, 1e-5f, 1e10f, -5, 10, -4, 2,
+        AutoCase{"digit 3 on a 500-unit y axis: whole decade", 2, 500, 0, 0, 0, 37, 0, 37, 0, 10,
                  -1},
+        AutoCase{"digit 7 at 0.1, long axis", 1, 1400, 0, 0, 0.2f, 0.95f, 0.2f, 0.95f, 0.2f, 0.1f,
+                 1},
+        AutoCase{"digit 7 at 0.1, short axis: doubled", 1, 1000, 0, 0, 0.2f, 0.95f, 0.2f, 0.95f,
+                 0.2f, 0.2f, 1},
+        AutoCase{"digit 1, 1400/5 >= 200: fifth, negative start", 1, 1400, 0, 0, -3.7f, 12, -3.7f,
+                 12, -2, 2, -1},
+        AutoCase{"digit 1 below 1: fifth, one more digit", 1, 1400, 0, 0, 0.03f, 0.15f, 0.03f,
+                 0.15f, 0.04f, 0.02f, 2},
+        AutoCase{"digit 1, 900/5 < 200: half", 1, 900, 0, 0, 0, 1.5f, 0, 1.5f, 0, 0.5f, 1},
+        AutoCase{"first label on a multiple is the start", 1, 1400, 0, 0, 20, 57, 20, 57, 20, 5,
+                 -1},
+        AutoCase{"decades: digit 3 keeps whole decades", 1, 1400, 1, 0, 1, 1000, 0, 3, 0, 1, -1},
+        AutoCase{"decades: digit 1 at 10 on a long axis", 1, 1400, 1, 0, 1e-5f, 1e10f, -5, 10, -4,
+                 2, -1},
         AutoCase{"time: 90 s gives 20 s steps", 1, 1400, 0, 1, 100, 190, 100, 190, 100, 20, -2},
-        AutoCase{"time: 2 minutes in 1-minute steps, first multiple", 1, 1400, 0, 1, 130, 250, 130, 250,
-                 180, 60, -2},
+        AutoCase{"time: 2 minutes in 1-minute steps, first multiple", 1, 1400, 0, 1, 130, 250, 130,
+                 250, 180, 60, -2},
         AutoCase{"time: 3 days give 12-hour steps", 1, 1400, 0, 1, 0, 259200, 0, 259200, 0, 43200,
                  -2},
         AutoCase{"time: 30 hours give 4-hour steps", 1, 1400, 0, 1, 0, 108000, 0, 108000, 0, 14400,
                  -2},
-        AutoCase{"time: 10 hours give 2-hour steps", 1, 1400, 0, 1, 0, 36000, 0, 36000, 0, 7200, -2}));
+        AutoCase{"time: 10 hours give 2-hour steps", 1, 1400, 0, 1, 0, 36000, 0, 36000, 0, 7200,
+                 -2}));
 
 TEST_F(Scaling, TimeScalingChoosesTheLabelForm) {
   Ivray &iv = g_ivray;
@@ -241,15 +245,17 @@ TEST_F(Scaling, NonpositiveLogDataLimitsWarnAndAreReplaced) {
   EXPECT_FLOAT_EQ(e, 3.0f);
   EXPECT_FLOAT_EQ(g_scales.xautmn[1], 0.1f);
   EXPECT_EQ(iv.ilglab[1], 1);
-  EXPECT_NE(messages().find("Warning  23: Non positive minimum for log scaling (set to 0.1) in graf"),
-            std::string::npos);
+  EXPECT_NE(
+      messages().find("Warning  23: Non positive minimum for log scaling (set to 0.1) in graf"),
+      std::string::npos);
   g_scales.xautmn[1] = 10;
   g_scales.xautmx[1] = -4;
   gscale(&a, &e, &o, &s, 1);
   EXPECT_FLOAT_EQ(e, 0.0f);
   EXPECT_FLOAT_EQ(g_scales.xautmx[1], 1.0f);
-  EXPECT_NE(messages().find("Warning  24: Non positive maximum for log scaling (set to 1.0) in graf"),
-            std::string::npos);
+  EXPECT_NE(
+      messages().find("Warning  24: Non positive maximum for log scaling (set to 1.0) in graf"),
+      std::string::npos);
 }
 
 TEST_F(Scaling, EmptyReversedAndNonFiniteDataRangesEnd) {
@@ -353,8 +359,8 @@ TEST_F(Scaling, ClippingModesAndTheHeldWindow) {
     int mode, proj, global, circle;
     bool narrowed;
   } cases[] = {
-      {1, 0, 0, 0, false},  {2, 0, 0, 1, false}, {0, 31, 1, 1, false},
-      {0, 31, 0, 0, true},  {0, 10, 1, 0, true}, {0, 0, 0, 0, true},
+      {1, 0, 0, 0, false}, {2, 0, 0, 1, false}, {0, 31, 1, 1, false},
+      {0, 31, 0, 0, true}, {0, 10, 1, 0, true}, {0, 0, 0, 0, true},
   };
   for (const Case &c : cases) {
     iv.iclpmd = c.mode;
