@@ -469,10 +469,20 @@ TEST_F(Graf, EndgrfActsOnlyInsideAnAxisSystem) {
   EXPECT_EQ(iv.ilegpd, 1);
   EXPECT_EQ(iv.iclpkp, 0);
   EXPECT_EQ(iv.nclpwn[1], 0);  // clipping restored (to the page)
+  // Level 3 (a three-dimensional axis system) ends the same way.
+  iv.nlevel = 3;
+  iv.nlegnd = 2;
+  endgrf();
+  EXPECT_EQ(iv.nlevel, 1);
+  EXPECT_EQ(iv.nlegnd, 0);
   korfin();
   EXPECT_EQ(iv.nlevel, 0);
   endgrf();
   EXPECT_EQ(iv.nlevel, 0);  // never raises level 0
+  // Nor does graf, which needs level 1.
+  graf(0, 10, 0, 2, 0, 5, 0, 1);
+  EXPECT_EQ(iv.nlevel, 0);
+  expect_warning(3, "Incorrect level");
 }
 
 TEST_F(Graf, LegendEntriesStoreTheCurveAttributes) {
