@@ -7,8 +7,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 build="$top/build/normal"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target korval_demo korval_demo_drawing korval_glyphs \
-  -j "$(nproc 2>/dev/null || echo 4)"
+cmake --build "$build" --target korval_demo korval_demo_drawing korval_demo_axes korval_demo_maps \
+  korval_glyphs -j "$(nproc 2>/dev/null || echo 4)"
 
 out="$top/build/demo"
 rm -rf "$out"
@@ -20,6 +20,12 @@ export KORVAL="$out"
 render() { gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -sOutputFile="$out/$2" "$out/$1"; }
 render korval.psc korval.png
 render korval_drawing.psc korval_drawing.png
+# A linear and a logarithmic axis system with curves.
+"$build/examples/korval_demo_axes"
+render korval_axes.psc korval_axes.png
+# Maps in a cylindrical, a conic and an azimuthal projection, one page each.
+"$build/examples/korval_demo_maps"
+render korval_maps.psc "maps%d.png"
 # The TIFF page, converted with Python's imaging library (Debian's python3).
 /usr/bin/python3 -c "from PIL import Image; Image.open('$out/korval.tif').convert('RGB').save('$out/korval_tif.png')"
 # Glyph sheets of every alphabet, one page each, in a directory of their own.
