@@ -666,43 +666,12 @@ TEST_F(Fill, GlyphWithTooManyCrossingsStaysPartlyUnfilled) {
 // Whole PostScript plots judged by ghostscript
 // ---------------------------------------------------------------------------
 
-// A grey image read from a raw PGM file.
-struct Gray {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  bool dark(int x, int y) const { return px[static_cast<size_t>(y) * w + x] < 128; }
-};
+using Gray = GreyImage;
 
+// The page rendered at 40 dots per inch (empty when that fails).
 Gray render(const std::string &ps) {
   Gray g;
-  const std::string cmd =
-      "gs -q -dBATCH -dNOPAUSE -dSAFER -r40 -sDEVICE=pgmraw -sOutputFile=./page.pgm ./" + ps;
-  if (run_quiet(cmd) != 0) return g;
-  FILE *fp = std::fopen("page.pgm", "rb");
-  if (!fp) return g;
-  // The header: P5, width, height and maximum, with comment lines.
-  int vals[3] = {0, 0, 0}, nv = 0;
-  char magic[3] = {};
-  bool ok = std::fread(magic, 1, 2, fp) == 2 && magic[0] == 'P' && magic[1] == '5';
-  while (ok && nv < 3) {
-    int c = std::fgetc(fp);
-    if (c == '#') {
-      while (c != '\n' && c != EOF) c = std::fgetc(fp);
-    } else if (c >= '0' && c <= '9') {
-      std::ungetc(c, fp);
-      ok = std::fscanf(fp, "%d", &vals[nv++]) == 1;
-    } else if (c == EOF) {
-      ok = false;
-    }
-  }
-  g.w = vals[0];
-  g.h = vals[1];
-  if (ok && std::fgetc(fp) != EOF && g.w > 0 && g.h > 0 && g.w < 10000 && g.h < 10000) {
-    g.px.resize(static_cast<size_t>(g.w) * g.h);
-    if (std::fread(g.px.data(), 1, g.px.size(), fp) != g.px.size()) g.px.clear();
-  }
-  std::fclose(fp);
-  if (g.px.empty()) g.w = g.h = 0;
+  if (!render_grey(ps, 40, &g)) g = Gray();
   return g;
 }
 

@@ -368,20 +368,6 @@ TEST_F(Hidden, NoMemoryForTheHorizonsWarns) {
 // Hidden lines on a PostScript page, rendered by ghostscript
 // ---------------------------------------------------------------------------
 
-std::string run_command(const std::string &cmd, int *status) {
-  std::string out;
-  FILE *p = ::popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) {
-    *status = -1;
-    return out;
-  }
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  *status = ::pclose(p);
-  return out;
-}
-
 // Plots horizontal lines (y values, each from x 300 to 2600) on a
 // PostScript page, with hidden lines on or off, and renders the page;
 // returns the pixels ("" when ghostscript failed).

@@ -309,32 +309,13 @@ TEST(MarkerPostScript, FilledMarkerIsSolidAndOpenMarkerIsHollow) {
   const std::string name = getfil();
   korfin();
   testing::internal::GetCapturedStdout();
-  ASSERT_EQ(
-      run_quiet("gs -q -dBATCH -dNOPAUSE -dSAFER -r72 -sDEVICE=pgmraw -sOutputFile=./p.pgm ./" +
-                name),
-      0);
+  GreyImage img;
+  ASSERT_TRUE(render_grey(name, 72, &img));
   const std::string bbox =
       run_output("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox ./" + name + " 2>&1");
   int x0, y0, x1, y1;
   ASSERT_EQ(std::sscanf(bbox.c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4);
-  const std::string data = slurp("p.pgm");
-  size_t at = 2;
-  std::vector<int> vals;
-  while (vals.size() < 3 && at < data.size()) {
-    if (data[at] == '#') {
-      at = data.find('\n', at);
-    } else if (std::isdigit(static_cast<unsigned char>(data[at]))) {
-      size_t used = 0;
-      vals.push_back(std::stoi(data.substr(at, 12), &used));
-      at += used;
-      continue;
-    }
-    ++at;
-  }
-  ASSERT_EQ(vals.size(), 3u);
-  ++at;
-  const int w = vals[0], h = vals[1];
-  ASSERT_EQ(data.size() - at, static_cast<size_t>(w) * h);
+  const int h = img.h;
   // The two circles (radius 294 at their extremes) span x 306..1794 and
   // y 506..1094 in page units.
   const double sx = (x1 - x0) / 1488.0, sy = (y1 - y0) / 588.0;
@@ -342,7 +323,7 @@ TEST(MarkerPostScript, FilledMarkerIsSolidAndOpenMarkerIsHollow) {
   auto dark = [&](double px, double py) {
     const int col = x0 + static_cast<int>((px - 306) * sx);
     const int row = h - (y1 - static_cast<int>((py - 506) * sy));
-    return static_cast<unsigned char>(data[at + row * w + col]) < 128;
+    return img.dark(col, row);
   };
   int filled = 0, hollow = 0, total = 0;
   for (double dy = -200; dy <= 200; dy += 20) {

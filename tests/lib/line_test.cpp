@@ -627,21 +627,6 @@ TEST_F(Routing, ThickOutlinesAreShieldedAndHidden) {
 // A whole PostScript plot, judged by ghostscript
 // ---------------------------------------------------------------------------
 
-// Runs a shell command and returns its standard output and error.
-std::string run_command(const std::string &cmd, int *status) {
-  std::string out;
-  FILE *p = ::popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) {
-    *status = -1;
-    return out;
-  }
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  *status = ::pclose(p);
-  return out;
-}
-
 // Makes a PostScript plot of the given drawing with the clip window x
 // 500..1500, y 400..1200.
 void postscript_plot(const char *file, void (*draw)()) {

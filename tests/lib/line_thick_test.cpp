@@ -421,57 +421,8 @@ TEST_F(Thick, AbsurdWidthsFinish) {
 // A thick line on a PostScript page, rendered by ghostscript
 // ---------------------------------------------------------------------------
 
-std::string run_command(const std::string &cmd, int *status) {
-  std::string out;
-  FILE *p = ::popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) {
-    *status = -1;
-    return out;
-  }
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  *status = ::pclose(p);
-  return out;
-}
-
 // A grey image read from a binary PGM file.
-struct Grey {
-  int w = 0, h = 0;
-  std::string px;
-  bool dark(int x, int y) const {
-    return static_cast<unsigned char>(px[static_cast<size_t>(y) * w + x]) < 128;
-  }
-};
-
-bool read_pgm(const std::string &name, Grey *g) {
-  const std::string s = slurp(name);
-  // "P5", width, height and the largest value, each after blanks and
-  // comment lines, then one blank before the pixels.
-  size_t at = 2;
-  long v[3];
-  if (s.compare(0, 2, "P5") != 0) return false;
-  for (long &n : v) {
-    while (at < s.size() && (std::isspace(static_cast<unsigned char>(s[at])) || s[at] == '#')) {
-      if (s[at] == '#') {
-        while (at < s.size() && s[at] != '\n') ++at;
-      } else {
-        ++at;
-      }
-    }
-    n = 0;
-    if (at >= s.size() || !std::isdigit(static_cast<unsigned char>(s[at]))) return false;
-    while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])))
-      n = n * 10 + (s[at++] - '0');
-  }
-  ++at;
-  g->w = static_cast<int>(v[0]);
-  g->h = static_cast<int>(v[1]);
-  const size_t size = static_cast<size_t>(g->w) * g->h;
-  if (v[2] != 255 || s.size() < at + size) return false;
-  g->px = s.substr(at, size);
-  return true;
-}
+using Grey = GreyImage;
 
 // Plots the drawing on a PostScript page and renders it at 254 dots per
 // inch: one pixel is 0.1 mm, one plot unit at scaling factor 1.
@@ -485,13 +436,10 @@ bool render(const char *name, void (*draw)(), Grey *img) {
   draw();
   korfin();
   testing::internal::GetCapturedStdout();
-  int st = 0;
-  const std::string out = run_command(std::string("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pgmraw "
-                                                  "-r254 -sOutputFile=./page.pgm ./") +
-                                          name,
-                                      &st);
-  EXPECT_EQ(st, 0) << out;
-  return st == 0 && read_pgm("page.pgm", img);
+  std::string out;
+  const bool ok = render_grey(name, 254, img, &out);
+  EXPECT_TRUE(ok) << out;
+  return ok;
 }
 
 // The widest run of dark pixels across a straight band (at a quarter, half

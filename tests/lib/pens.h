@@ -11,7 +11,7 @@
 struct Pen {
   float x, y;
   int pen;
-  int colour;
+  int colour = 0;  // the current colour when the point was sent
 };
 
 inline std::vector<Pen> g_pens;

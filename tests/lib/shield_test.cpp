@@ -583,35 +583,10 @@ TEST(ShieldPostScript, CutLinesLeaveTheRegionBlank) {
   const int cy0 = y1 - static_cast<int>((1780 - 1000) * sy);
   const int cy1 = y1 - static_cast<int>((1220 - 1000) * sy);
   // At 72 dots per inch a pixel is a point.
-  ASSERT_EQ(
-      run_quiet("gs -q -dBATCH -dNOPAUSE -dSAFER -r72 -sDEVICE=pgmraw -sOutputFile=./p.pgm ./" +
-                name),
-      0);
-  FILE *fp = std::fopen("p.pgm", "rb");
-  ASSERT_NE(fp, nullptr);
-  std::string data;
-  int ch;
-  while ((ch = std::fgetc(fp)) != EOF) data.push_back(static_cast<char>(ch));
-  std::fclose(fp);
-  // Header: P5, comments, width height maxval.
-  size_t at = 2;
-  std::vector<int> vals;
-  while (vals.size() < 3 && at < data.size()) {
-    if (data[at] == '#') {
-      at = data.find('\n', at);
-    } else if (std::isdigit(static_cast<unsigned char>(data[at]))) {
-      size_t used = 0;
-      vals.push_back(std::stoi(data.substr(at, 12), &used));
-      at += used;
-      continue;
-    }
-    ++at;
-  }
-  ASSERT_EQ(vals.size(), 3u);
-  ++at;  // the one blank after the maximum
-  const int w = vals[0], h = vals[1];
-  ASSERT_EQ(data.size() - at, static_cast<size_t>(w) * h);
-  auto dark = [&](int x, int y) { return static_cast<unsigned char>(data[at + y * w + x]) < 128; };
+  GreyImage img;
+  ASSERT_TRUE(render_grey(name, 72, &img));
+  const int h = img.h;
+  auto dark = [&](int x, int y) { return img.dark(x, y); };
   // Pixel rows are counted from the top; the bounding box from the bottom.
   int inside = 0, outside = 0;
   for (int y = h - cy1; y < h - cy0; ++y) {
