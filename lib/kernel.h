@@ -127,6 +127,9 @@ void dbox(int x1, int y1, int x2, int y2, int c);
 void qqsini();
 // Appends n bytes (not necessarily terminated) to the line buffer.
 void qqsbuf(const char *c, int n);
+// Room for n more bytes on the current line, which the caller fills at
+// once; null when they do not fit (then the pieces go through qqsbuf).
+char *qqsres(int n);
 // Appends count pieces of width bytes each, as count calls of qqsbuf would.
 void qqsitm(const char *items, int count, int width);
 // Appends the blank-terminated tokens among the n characters of c.

@@ -129,6 +129,13 @@ void qqsbuf(const char *c, int n) {
 // blanks before a token belong to it.
 inline bool token_end(const char *c, int j) { return c[j] == ' ' && c[j - 1] != ' '; }
 
+char *qqsres(int n) {
+  const int pt = g_ivray.nbufpt;
+  if (n <= 0 || pt < 0 || n > line_length() - pt) return nullptr;
+  g_ivray.nbufpt = pt + n;
+  return g_line + pt;
+}
+
 void qqsitm(const char *items, int count, int width) {
   if (!items || count <= 0 || width <= 0) return;
   // All items fit the rest of the line: one copy. Otherwise they go in one

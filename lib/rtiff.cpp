@@ -70,7 +70,8 @@ std::vector<unsigned char> tiff_head(uint32_t w, uint32_t h, const uint16_t *map
   const uint32_t arrays = static_cast<uint32_t>(kTiffArrays);
   const uint32_t map_at = arrays + 6 * h;
   const uint32_t rows_at = map_at + static_cast<uint32_t>(kTiffMapBytes);
-  out.insert(out.end(), {0x49, 0x49, 0x2A, 0x00});
+  out.reserve(static_cast<size_t>(rows_at) + 8 * static_cast<size_t>(h));
+  for (unsigned char b : {0x49, 0x49, 0x2A, 0x00}) out.push_back(b);
   put32(out, 8);
   put16(out, kTiffEntries);
   entry(out, 254, 4, 1, 0);

@@ -114,19 +114,39 @@ void vormix_item(float value) {
 // A coordinate pair, kept within the page square (never "-0.0000000"), and
 // the pen item when the pen changed. The values are fractions of the page,
 // so every item has ten characters.
+// "%10.7f" of a fraction v in 0..1: " 0." and seven digits, or
+// " 1.0000000"; the rounding as in vormix_text.
+void fraction_text(float v, char *out) {
+  const double d = static_cast<double>(v) * 1e7;
+  uint32_t q = static_cast<uint32_t>(d);
+  const double frac = d - static_cast<double>(q);
+  if (frac > 0.5 || (frac == 0.5 && (q & 1u))) ++q;
+  out[0] = ' ';
+  out[1] = q >= 10000000u ? '1' : '0';
+  out[2] = '.';
+  if (q >= 10000000u) q = 0;
+  const uint32_t hi = q / 10000u, lo = q % 10000u;  // 3 and 4 digits
+  out[3] = static_cast<char>('0' + hi / 100u);
+  std::memcpy(out + 4, kPairs.d + 2 * (hi % 100u), 2);
+  std::memcpy(out + 6, kPairs.d + 2 * (lo / 100u), 2);
+  std::memcpy(out + 8, kPairs.d + 2 * (lo % 100u), 2);
+}
+
 void vormix_point(float x, float y, int ipen) {
   x = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
   y = y > 0.0f ? (y < 1.0f ? y : 1.0f) : 0.0f;
-  char items[30];
-  vormix_text(x, items);
-  vormix_text(y, items + 10);
-  int count = 2;
-  if (ipen != g_ivray.ilstpn) {
-    std::memcpy(items + 20, ipen == 2 ? " 2.0000000" : " 3.0000000", 10);
+  const bool pen_item = ipen != g_ivray.ilstpn;
+  const int count = pen_item ? 3 : 2;
+  char local[30];
+  char *items = qqsres(10 * count);  // straight into the line when it fits
+  char *out = items ? items : local;
+  fraction_text(x, out);
+  fraction_text(y, out + 10);
+  if (pen_item) {
+    std::memcpy(out + 20, ipen == 2 ? " 2.0000000" : " 3.0000000", 10);
     g_ivray.ilstpn = ipen;
-    count = 3;
   }
-  qqsitm(items, count, 10);
+  if (!items) qqsitm(local, count, 10);
 }
 
 void vormix_colour(int n) {
