@@ -159,7 +159,7 @@ TEST_F(AlphabetText, ScriptGetsOneGapBeforeAFallbackCharacter) {
   const std::vector<Pen> digit = draw_in(5, "1");
   const std::vector<Pen> plain = pens_of("1", 100, 200);
   ASSERT_EQ(digit.size(), plain.size());
-  EXPECT_GT(box_of(digit).x1, box_of(plain).x1);
+  EXPECT_GT(extent_of(digit).x1, extent_of(plain).x1);
 }
 
 TEST_F(AlphabetText, FixedPitchGivesEveryCharacterTheSameCell) {
@@ -171,8 +171,8 @@ TEST_F(AlphabetText, FixedPitchGivesEveryCharacterTheSameCell) {
     EXPECT_EQ(nlmess(t), nintqq(3 * cell)) << t;
   }
   // Glyphs are centred in their cells: an i and a W share the centre.
-  const Box i = box_of(pens_of("i", 100, 200));
-  const Box w = box_of(pens_of("W", 100, 200));
+  const Extent i = extent_of(pens_of("i", 100, 200));
+  const Extent w = extent_of(pens_of("W", 100, 200));
   EXPECT_NEAR((i.x0 + i.x1) / 2, (w.x0 + w.x1) / 2, 2.0f);
   // With extra spacing the cell grows by it.
   chaspc(0.5f);
@@ -250,7 +250,7 @@ TEST_F(Alphabets, FilledGlyphsCollectTheirOutlineAndAreFilled) {
   EXPECT_FLOAT_EQ(g_fonts.xshdpt[11], g_fonts.xshdpt[5]);
   // Ten outline pens and the fill lines after them: vertical strokes.
   ASSERT_GT(ring.size(), 10u);
-  const Box b = box_of(ring);
+  const Extent b = extent_of(ring);
   EXPECT_NEAR(b.x0, 100.0f, 1e-3f);
   EXPECT_NEAR(b.x1, 200.0f, 1e-3f);
   EXPECT_NEAR(b.y1, 300.0f, 1e-3f);  // the base line, 200 below the corner

@@ -18,22 +18,6 @@
 #include "text.h"
 #include "tmpdir.h"
 
-struct Bounds {
-  float x0, y0, x1, y1;
-  bool empty() const { return x0 > x1; }
-};
-
-inline Bounds bounds_of(const std::vector<Pen> &pens) {
-  Bounds b{1e30f, 1e30f, -1e30f, -1e30f};
-  for (const Pen &p : pens) {
-    b.x0 = std::min(b.x0, p.x);
-    b.y0 = std::min(b.y0, p.y);
-    b.x1 = std::max(b.x1, p.x);
-    b.y1 = std::max(b.y1, p.y);
-  }
-  return b;
-}
-
 class AxisPlot : public ::testing::Test {
  protected:
   void SetUp() override {

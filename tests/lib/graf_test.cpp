@@ -54,7 +54,7 @@ TEST_F(Graf, DrawsFourAxesWithLabelsOnTheLowerAndLeftSides) {
   }
   EXPECT_EQ(major, 6);
   EXPECT_EQ(minor, 5);
-  const Bounds all = bounds_of(pens());
+  const Extent all = extent_of(pens());
   EXPECT_GE(all.y0, kY1 - 24);  // upper side: ticks only
   // Right side: ticks only; the last lower label "10.0" sticks out by half.
   EXPECT_LE(all.x1, kX1 + nlmess("10.0") / 2 + 2);
@@ -263,7 +263,7 @@ TEST_F(Graf, CrossedAxesMeetAtTheUserOriginWithTheNameOnThePositivePart) {
   // (The y ticks reach 24 units left of the y axis.)
   const std::vector<Pen> name = pens_in(cx + 1, cy + 100, 3000, cy + 160);
   ASSERT_FALSE(name.empty());
-  const Bounds nb = bounds_of(name);
+  const Extent nb = extent_of(name);
   EXPECT_GT(nb.x0, cx);
   EXPECT_NEAR((nb.x0 + nb.x1) / 2, (cx + kX1) / 2.0f, 20.0f);
   // No label at the origin.
@@ -306,12 +306,12 @@ TEST_F(Graf, SideLevelsDecideWhatASideDraws) {
     graf(0, 10, 0, 2, 0, 5, 0, 1);
     qqstrk();
     EXPECT_EQ(lines_at(false, kY0, 1979) > 0, c.line) << c.level;
-    EXPECT_LE(bounds_of(pens()).y1, c.max_y) << c.level;
+    EXPECT_LE(extent_of(pens()).y1, c.max_y) << c.level;
     if (c.level >= 3) {
-      EXPECT_GT(bounds_of(pens()).y1, kY0 + 60) << c.level;
+      EXPECT_GT(extent_of(pens()).y1, kY0 + 60) << c.level;
     }
     if (c.level == 4) {
-      EXPECT_GT(bounds_of(pens()).y1, kY0 + 48 + 36 + 30 + 20) << c.level;
+      EXPECT_GT(extent_of(pens()).y1, kY0 + 48 + 36 + 30 + 20) << c.level;
     }
     endgrf();
     // The full settings are back after the side was drawn.
@@ -389,7 +389,7 @@ TEST_F(Graf, TwoAxesOnlyLeaveOutTheUpperAndRightSides) {
   EXPECT_EQ(lines_at(false, kY1, 1000), 0);
   EXPECT_EQ(lines_at(true, kX1, 1000), 0);
   EXPECT_GE(lines_at(false, kY0, 1979), 1);
-  EXPECT_GT(bounds_of(pens()).y0, kY1 - 20);  // only the top label "5" half over
+  EXPECT_GT(extent_of(pens()).y0, kY1 - 20);  // only the top label "5" half over
 }
 
 TEST_F(Graf, NamesLieBeyondTheLabelsOnEverySide) {

@@ -197,7 +197,7 @@ class Placement : public Labels {
   }
   // Draws only the label at end position mode (5 first, 6 last) and returns
   // the bounds of its strokes.
-  Bounds one(int mode, float a, float e, float org, float step, int side, int nx, int ny, int iax,
+  Extent one(int mode, float a, float e, float org, float step, int side, int nx, int ny, int iax,
              int *w = nullptr, int ilog = 0) {
     clear_pens();
     g_ivray.iaxend[iax] = mode;
@@ -205,22 +205,22 @@ class Placement : public Labels {
     const int r = labelx(a, e, org, step, 1000, side, nx, ny, ilog, iax);
     settic(0, 0);
     if (w) *w = r;
-    return bounds_of(pens());
+    return extent_of(pens());
   }
 };
 
 TEST_F(Placement, LowerXLabelsAreCentredBelowTheirTicks) {
   int w = 0;
   // o = ny + label distance 24 + major tick 24.
-  const Bounds first = one(5, 0, 10, 0, 2, 0, 300, 1800, 1, &w);
+  const Extent first = one(5, 0, 10, 0, 2, 0, 300, 1800, 1, &w);
   EXPECT_EQ(w, 36);
   EXPECT_NEAR((first.x0 + first.x1) / 2, 300.0f, 3.0f);
   EXPECT_GE(first.y0, 1800 + 48);
   EXPECT_LE(first.y1, 1800 + 48 + 36);
-  const Bounds last = one(6, 0, 10, 0, 2, 0, 300, 1800, 1);
+  const Extent last = one(6, 0, 10, 0, 2, 0, 300, 1800, 1);
   EXPECT_NEAR((last.x0 + last.x1) / 2, 1299.0f, 3.0f);
   // Upper side: above the axis, clear of the outward ticks.
-  const Bounds up = one(5, 0, 10, 0, 2, 1, 300, 1100, 1);
+  const Extent up = one(5, 0, 10, 0, 2, 1, 300, 1100, 1);
   EXPECT_LE(up.y1, 1100 - 48);
   EXPECT_GE(up.y0, 1100 - 48 - 36);
   // Ticks inside: the labels move up to the label distance.
@@ -235,18 +235,18 @@ TEST_F(Placement, LowerXLabelsAreCentredBelowTheirTicks) {
 TEST_F(Placement, YLabelsEndOrStartInAColumn) {
   // Two labels, "10" at y 1800 and "1000" at y 801 (same first and last
   // glyphs, so that ink edges align as the cells do); each found by its band.
-  auto column = [&](int side, int nx, int jus, Bounds *narrow, Bounds *wide) {
+  auto column = [&](int side, int nx, int jus, Extent *narrow, Extent *wide) {
     g_ivray.ilbvjs[2] = jus;
     g_ivray.iaxend[2] = 0;
     clear_pens();
     settic(side, 0);
     const int w = labelx(10, 1000, 10, 990, 1000, side, nx, 1800, 0, 2);
     settic(0, 0);
-    *narrow = bounds_of(pens_in(0, 1700, 3000, 1900));
-    *wide = bounds_of(pens_in(0, 700, 3000, 900));
+    *narrow = extent_of(pens_in(0, 1700, 3000, 1900));
+    *wide = extent_of(pens_in(0, 700, 3000, 900));
     return w;
   };
-  Bounds n, w;
+  Extent n, w;
   const int wmax = column(1, 300, 0, &n, &w);
   EXPECT_EQ(wmax, nlmess("1000"));
   // Left side: labels end at o = nx - 48.
@@ -279,30 +279,30 @@ TEST_F(Placement, VerticalLabelsStayOnTheirSide) {
   int w = 0;
   g_ivray.ilbori[2] = 1;
   // Left y axis, 90 degrees: the label column is one height wide.
-  const Bounds left = one(5, 0, 1000, 0, 1000, 1, 300, 1800, 2, &w);
+  const Extent left = one(5, 0, 1000, 0, 1000, 1, 300, 1800, 2, &w);
   EXPECT_EQ(w, 36);
   EXPECT_LE(left.x1, 300 - 48);
   EXPECT_GE(left.x0, 300 - 48 - 36);
   EXPECT_NEAR((left.y0 + left.y1) / 2, 1800.0f, 4.0f);
   // Right y axis reads downwards by default, upwards with ivrdir.
-  const Bounds right = one(6, 0, 1000, 0, 1000, 0, 1300, 1800, 2);
+  const Extent right = one(6, 0, 1000, 0, 1000, 0, 1300, 1800, 2);
   EXPECT_GE(right.x0, 1300 + 48);
   EXPECT_LE(right.x1, 1300 + 48 + 36);
   EXPECT_NEAR((right.y0 + right.y1) / 2, 801.0f, 4.0f);
   g_ivray.ivrdir = 1;
-  const Bounds up = one(6, 0, 1000, 0, 1000, 0, 1300, 1800, 2);
+  const Extent up = one(6, 0, 1000, 0, 1000, 0, 1300, 1800, 2);
   EXPECT_GE(up.x0, 1300 + 48);
   EXPECT_NEAR((up.y0 + up.y1) / 2, 801.0f, 4.0f);
   g_ivray.ilbori[2] = 0;
   // Vertical x labels below the lower axis: extent is the widest label.
   g_ivray.ilbori[1] = 1;
-  const Bounds xv = one(6, 0, 1000, 0, 1000, 0, 300, 1800, 1, &w);
+  const Extent xv = one(6, 0, 1000, 0, 1000, 0, 300, 1800, 1, &w);
   EXPECT_EQ(w, nlmess("1000"));
   EXPECT_GE(xv.y0, 1800 + 48);
   EXPECT_LE(xv.y1, 1800 + 48 + w + 1);
   EXPECT_NEAR((xv.x0 + xv.x1) / 2, 1299.0f, 4.0f);
   g_ivray.ilbori[1] = 2;  // 270 degrees
-  const Bounds x270 = one(6, 0, 1000, 0, 1000, 0, 300, 1800, 1);
+  const Extent x270 = one(6, 0, 1000, 0, 1000, 0, 300, 1800, 1);
   EXPECT_GE(x270.y0, 1800 + 48);
   EXPECT_NEAR((x270.x0 + x270.x1) / 2, 1299.0f, 4.0f);
 }
@@ -310,7 +310,7 @@ TEST_F(Placement, VerticalLabelsStayOnTheirSide) {
 TEST_F(Placement, ExponentLabelsKeepTheirRaisedPartClearOfTheTicks) {
   g_ivray.ilglab[1] = 1;
   int w = 0;
-  const Bounds b = one(5, 0, 3, 0, 1, 0, 300, 1800, 1, &w, 1);
+  const Extent b = one(5, 0, 3, 0, 1, 0, 300, 1800, 1, &w, 1);
   EXPECT_EQ(w, static_cast<int>(1.4f * 36 + 0.5f));
   EXPECT_GE(b.y0, 1800 + 48 - 2);
   // Centred on the "10", the exponent sticks out to the right.
@@ -321,8 +321,8 @@ TEST_F(Placement, ExponentLabelsKeepTheirRaisedPartClearOfTheTicks) {
 TEST_F(Placement, LabelsBetweenTicksAreShiftedByHalfAStep) {
   g_ivray.ilbpos[1] = 1;
   // 0 .. 10 step 2: the last label is 8, at the place of 9.
-  const Bounds first = one(5, 0, 10, 0, 2, 0, 300, 1800, 1);
-  const Bounds last = one(6, 0, 10, 0, 2, 0, 300, 1800, 1);
+  const Extent first = one(5, 0, 10, 0, 2, 0, 300, 1800, 1);
+  const Extent last = one(6, 0, 10, 0, 2, 0, 300, 1800, 1);
   EXPECT_NEAR((first.x0 + first.x1) / 2, 300 + 99.9f, 3.0f);
   EXPECT_NEAR((last.x0 + last.x1) / 2, 300 + 9 * 99.9f, 3.0f);
   EXPECT_NEAR(last.x1 - last.x0, first.x1 - first.x0, 8.0f);  // "8", one digit
@@ -330,14 +330,14 @@ TEST_F(Placement, LabelsBetweenTicksAreShiftedByHalfAStep) {
 
 TEST_F(Placement, LabelsKeptWithinTheAxis) {
   g_ivray.ilbpos[1] = 2;
-  const Bounds first = one(5, 0, 1000, 0, 1000, 0, 300, 1800, 1);
-  const Bounds last = one(6, 0, 1000, 0, 1000, 0, 300, 1800, 1);
+  const Extent first = one(5, 0, 1000, 0, 1000, 0, 300, 1800, 1);
+  const Extent last = one(6, 0, 1000, 0, 1000, 0, 300, 1800, 1);
   EXPECT_GE(first.x0, 300.0f);
   EXPECT_LE(last.x1, 300.0f + 1000);
   EXPECT_GT(last.x1, 300.0f + 1000 - 10);
   g_ivray.ilbpos[2] = 2;
-  const Bounds bottom = one(5, 0, 1000, 0, 1000, 1, 300, 1800, 2);
-  const Bounds top = one(6, 0, 1000, 0, 1000, 1, 300, 1800, 2);
+  const Extent bottom = one(5, 0, 1000, 0, 1000, 1, 300, 1800, 2);
+  const Extent top = one(6, 0, 1000, 0, 1000, 1, 300, 1800, 2);
   EXPECT_LE(bottom.y1, 1800.0f);
   EXPECT_GE(top.y0, 1800.0f - 1000);
 }
@@ -350,7 +350,7 @@ TEST_F(Placement, UserLabelsInReverseOrder) {
   g_ivray.nmylab[1] = 3;
   const float fwd = one(5, 0, 2, 0, 1, 0, 300, 1800, 1).x1 - one(5, 0, 2, 0, 1, 0, 300, 1800, 1).x0;
   g_ivray.nmylab[1] = -3;
-  const Bounds rev = one(5, 0, 2, 0, 1, 0, 300, 1800, 1);
+  const Extent rev = one(5, 0, 2, 0, 1, 0, 300, 1800, 1);
   EXPECT_GT(rev.x1 - rev.x0, 3 * fwd);
   EXPECT_NEAR(rev.x1 - rev.x0, nlmess("WWWW"), 12.0f);
   // A fourth position gets no label.

@@ -142,7 +142,7 @@ TEST_F(Messag, ExponentsAndIndicesMoveAndShrink) {
   messag("x]i$", 100, 100);
   EXPECT_NEAR(g_xvray.ytxpos, 135.0f, 1e-4f);
   EXPECT_EQ(g_ivray.nchhgt, 36);
-  const Box b = box_of(pens_of("x]i$", 100, 100));
+  const Extent b = extent_of(pens_of("x]i$", 100, 100));
   EXPECT_NEAR(b.y1, 135.0f + 0.6f * 29.0f, 1e-3f);  // the i sits on the lowered line
 }
 
@@ -242,7 +242,7 @@ TEST_F(Messag, NationalCodesDrawTheirGlyphsAfterComplx) {
   const std::vector<Pen> query = pens_of("?", 100, 100);
   EXPECT_NE(ring.size(), query.size());
   // The letter with its accent is taller than the plain letter.
-  EXPECT_LT(box_of(ring).y0, box_of(pens_of("A", 100, 100)).y0);
+  EXPECT_LT(extent_of(ring).y0, extent_of(pens_of("A", 100, 100)).y0);
 }
 
 TEST_F(Messag, HeightOutsideItsRangeIsRefused) {
@@ -275,7 +275,7 @@ TEST_F(Messag, ContinuationIsNotJustifiedAgainAndItsFrameStartsAtItsStart) {
   const std::vector<Pen> p = pens_of("CD", 999, 999);
   // The text goes on at x = 170; the frame box round "CD" starts 9 to its
   // left (a quarter of the height) and 9 above the corner (170, 100).
-  const Box b = box_of(p);
+  const Extent b = extent_of(p);
   EXPECT_NEAR(b.x0, 161.0f, 1e-3f);
   EXPECT_NEAR(b.y0, 91.0f, 1e-3f);
   EXPECT_NEAR(b.x1, 161.0f + 88.0f - 1.0f, 1e-3f);
@@ -288,7 +288,7 @@ TEST_F(Messag, FrameAndShieldBoxOfATextWithExponentAndIndex) {
   // Without control characters: (91, 91), 88 by 54.
   std::vector<Pen> p = pens_of("AB", 100, 100);
   std::vector<Pen> frame(p.end() - 5, p.end());
-  const Box b = box_of(frame);
+  const Extent b = extent_of(frame);
   EXPECT_FLOAT_EQ(b.x0, 91.0f);
   EXPECT_FLOAT_EQ(b.y0, 91.0f);
   EXPECT_FLOAT_EQ(b.x1, 178.0f);
@@ -296,7 +296,7 @@ TEST_F(Messag, FrameAndShieldBoxOfATextWithExponentAndIndex) {
   // With an exponent and an index both extensions (0.4 h each) go on top.
   g_ivray.itxctl = 1;
   p = pens_of("A[2$B]3$", 100, 100);
-  const Box e = box_of(std::vector<Pen>(p.end() - 5, p.end()));
+  const Extent e = extent_of(std::vector<Pen>(p.end() - 5, p.end()));
   const float A = (0.8f + 0.6f - 1.0f) * 36.0f;
   EXPECT_NEAR(e.y0, std::trunc(100 - 9 - 2 * A), 1.0f);
   EXPECT_NEAR(e.y1 - e.y0 + 1, std::trunc(54 + 2 * A), 1.0f);
@@ -353,9 +353,9 @@ TEST_F(Messag, NlmessWithoutFontAndItsSavedState) {
 TEST_F(Messag, WrongLevelDrawsNothing) {
   korfin();
   const int before = g_ivray.nwarns;
-  recorded_pens().clear();
+  g_pens.clear();
   messag("AB", 100, 100);
-  EXPECT_TRUE(recorded_pens().empty());
+  EXPECT_TRUE(g_pens.empty());
   EXPECT_EQ(g_ivray.nwarns, before + 1);
 }
 

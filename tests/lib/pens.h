@@ -34,6 +34,23 @@ inline std::vector<Stroke> drawn() {
   return out;
 }
 
+// The extent of a set of points; empty when x0 > x1.
+struct Extent {
+  float x0, y0, x1, y1;
+  bool empty() const { return x0 > x1; }
+};
+
+inline Extent extent_of(const std::vector<Pen> &pens) {
+  Extent b{1e30f, 1e30f, -1e30f, -1e30f};
+  for (const Pen &p : pens) {
+    b.x0 = p.x < b.x0 ? p.x : b.x0;
+    b.y0 = p.y < b.y0 ? p.y : b.y0;
+    b.x1 = p.x > b.x1 ? p.x : b.x1;
+    b.y1 = p.y > b.y1 ? p.y : b.y1;
+  }
+  return b;
+}
+
 // Level 1 on a device that draws nothing (code 701), the default page as
 // clip window, no circle clipping, hidden lines, shield regions, thick
 // lines, offsets, origin shift or transforms, an empty polyline buffer and

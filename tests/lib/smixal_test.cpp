@@ -69,17 +69,17 @@ TEST_F(Mixed, HeightInstructionsAndTheBaseLine) {
   EXPECT_EQ(nlmess("a{H0.5}b{HX}c"), 35 + 17 + 35);
   EXPECT_EQ(nlmess("{H-0.5}b"), 17);  // not above 0: times the start height
   // {E}2 is raised by 0.75 h at 0.6 h; {R} returns to the base line.
-  const Box up = box_of(pens_of("{E}2", 100, 100));
+  const Extent up = extent_of(pens_of("{E}2", 100, 100));
   EXPECT_NEAR(up.y1, 135.0f - 27.0f, 1e-3f);
   EXPECT_NEAR(up.y1 - up.y0, 21.0f, 1e-3f);  // height nint(21.6) = 22, glyph 21 tall
-  const Box back = box_of(pens_of("{E}{R}2", 100, 100));
+  const Extent back = extent_of(pens_of("{E}{R}2", 100, 100));
   EXPECT_NEAR(back.y1, 135.0f, 1e-3f);
   EXPECT_NEAR(back.y1 - back.y0, 35.0f, 1e-3f);
   // {I} lowers by 0.35 h; U and D shift by start heights.
-  EXPECT_NEAR(box_of(pens_of("{I}2", 100, 100)).y1, 135.0f + 12.6f, 1e-3f);
-  EXPECT_NEAR(box_of(pens_of("{U0.5}2", 100, 100)).y1, 135.0f - 18.0f, 1e-3f);
-  EXPECT_NEAR(box_of(pens_of("{D}2", 100, 100)).y1, 135.0f + 36.0f, 1e-3f);
-  EXPECT_NEAR(box_of(pens_of("{O2}2", 100, 100)).y1, 135.0f - 72.0f, 1e-3f);
+  EXPECT_NEAR(extent_of(pens_of("{I}2", 100, 100)).y1, 135.0f + 12.6f, 1e-3f);
+  EXPECT_NEAR(extent_of(pens_of("{U0.5}2", 100, 100)).y1, 135.0f - 18.0f, 1e-3f);
+  EXPECT_NEAR(extent_of(pens_of("{D}2", 100, 100)).y1, 135.0f + 36.0f, 1e-3f);
+  EXPECT_NEAR(extent_of(pens_of("{O2}2", 100, 100)).y1, 135.0f - 72.0f, 1e-3f);
   // The height is back at the end of the text.
   EXPECT_EQ(g_ivray.nchhgt, 36);
 }
@@ -127,7 +127,7 @@ TEST_F(Mixed, UnderlinesAndStrikeThrough) {
 TEST_F(Mixed, SymbolsSitInACellOfOneHeight) {
   // {S5}: a diamond of size 36 centred at (118, 117), then the advance.
   const std::vector<Pen> p = pens_of("{S5}", 100, 100);
-  const Box b = box_of(p);
+  const Extent b = extent_of(p);
   EXPECT_NEAR(b.x0, 100.0f, 1e-3f);
   EXPECT_NEAR(b.x1, 136.0f, 1e-3f);
   EXPECT_NEAR(b.y0, 99.0f, 1e-3f);

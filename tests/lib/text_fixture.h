@@ -13,35 +13,9 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "pens.h"
 #include "text.h"
 #include "tmpdir.h"
-
-struct Pen {
-  float x, y;
-  int pen;
-};
-
-inline std::vector<Pen> &recorded_pens() {
-  static std::vector<Pen> pens;
-  return pens;
-}
-
-inline void record_pen(float x, float y, int pen) { recorded_pens().push_back({x, y, pen}); }
-
-struct Box {
-  float x0, y0, x1, y1;
-};
-
-inline Box box_of(const std::vector<Pen> &pens) {
-  Box b{1e30f, 1e30f, -1e30f, -1e30f};
-  for (const Pen &p : pens) {
-    b.x0 = std::min(b.x0, p.x);
-    b.y0 = std::min(b.y0, p.y);
-    b.x1 = std::max(b.x1, p.x);
-    b.y1 = std::max(b.y1, p.y);
-  }
-  return b;
-}
 
 class TextPlot : public ::testing::Test {
  protected:
@@ -60,17 +34,17 @@ class TextPlot : public ::testing::Test {
     if (page) setpag(page);
     korini();
     msg_.emplace();
-    recorded_pens().clear();
-    qqxtap(record_pen);
+    g_pens.clear();
+    qqxtap(record);
   }
   // The pens that reached the device since the last clear, buffer flushed.
   std::vector<Pen> pens() {
     qqstrk();
-    return recorded_pens();
+    return g_pens;
   }
   void clear_pens() {
     qqstrk();
-    recorded_pens().clear();
+    g_pens.clear();
   }
   // The pens of one text drawn at (x, y).
   std::vector<Pen> pens_of(const std::string &text, int x, int y) {
