@@ -306,7 +306,13 @@ float gmxcln(int nwords, int s, float scale) {
   return w;
 }
 
-void alfcon(const short *px, const short *py, int npts, float dx, float dy, float sw, float sh) {
+namespace {
+
+// Draws the points of one stroke on the page (a move to the first, draws to
+// the others) and hands each page point to also(x, y).
+template <typename Also>
+void stroke_points(const short *px, const short *py, int npts, float dx, float dy, float sw,
+                   float sh, Also also) {
   for (int i = 0; i < npts; ++i) {
     float gx, gy, x, y;
     glyph_point(px, py, i, &gx, &gy);
@@ -316,7 +322,14 @@ void alfcon(const short *px, const short *py, int npts, float dx, float dy, floa
     } else {
       xdraw(x, y);
     }
+    also(x, y);
   }
+}
+
+}  // namespace
+
+void alfcon(const short *px, const short *py, int npts, float dx, float dy, float sw, float sh) {
+  stroke_points(px, py, npts, dx, dy, sw, sh, [](float, float) {});
 }
 
 void shdcon(const short *px, const short *py, int npts, float dx, float dy, float sw, float sh,
@@ -333,17 +346,7 @@ void shdcon(const short *px, const short *py, int npts, float dx, float dy, floa
       ft.yshdpt[p] = y;
     }
   };
-  for (int i = 0; i < npts; ++i) {
-    float gx, gy, x, y;
-    glyph_point(px, py, i, &gx, &gy);
-    page_point(gx, gy, dx, dy, sw, sh, &x, &y);
-    if (i == 0) {
-      xmove(x, y);
-    } else {
-      xdraw(x, y);
-    }
-    store(x, y);
-  }
+  stroke_points(px, py, npts, dx, dy, sw, sh, store);
   // Back to the last point of the outline before this stroke, which joins
   // the sub-outlines into one for the fill.
   if (before >= 2 && before <= 200) store(ft.xshdpt[before], ft.yshdpt[before]);
