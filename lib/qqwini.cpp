@@ -491,11 +491,11 @@ void qqwsbf() {
   }
 }
 
-void qqwnpg() {
-  if (!dpy() || g_dev.iwin < 0) return;
-  const int slot = g_dev.iwin;
-  const bool external = is_external(slot);
-  if (!external) set_numbered_title(slot, " / Click MB2 or MB3 for next page ...");
+// Draws the pending polyline and the queued requests and brings the
+// picture onto the screen (from the pixmap in the drawing mode that keeps
+// one), before a wait or the end of a plot.
+namespace {
+void show_everything(bool external) {
   qqw::flush_polyline();
   qqwque();
   if (qqw::current_has_pixmap()) {
@@ -503,6 +503,15 @@ void qqwnpg() {
   } else {
     XSync(dpy(), False);
   }
+}
+}  // namespace
+
+void qqwnpg() {
+  if (!dpy() || g_dev.iwin < 0) return;
+  const int slot = g_dev.iwin;
+  const bool external = is_external(slot);
+  if (!external) set_numbered_title(slot, " / Click MB2 or MB3 for next page ...");
+  show_everything(external);
   // No button press can reach a window of another program.
   if (external) return;
   wait_for_button(false);
@@ -522,13 +531,7 @@ void qqwfin(const int *mode) {
   if (slot >= 0 && !g_dev.ititwn[slot] && !external) {
     set_numbered_title(slot, m == 2 ? "" : " / Click MB2 or MB3 to continue ...");
   }
-  qqw::flush_polyline();
-  qqwque();
-  if (qqw::current_has_pixmap()) {
-    show_pixmap(!external);
-  } else {
-    XSync(dpy(), False);
-  }
+  show_everything(external);
   if (m == 2 || external) return;
   // Without a current window no button press could end the wait.
   if (slot >= 0) wait_for_button(true);
