@@ -367,8 +367,8 @@ Xid alloc_cells(Xid window) {
   Xid created = 0;
   const int depth = g_dev.ndepth;
   if (vis->c_class == PseudoColor || vis->c_class == DirectColor) {
-    if (depth == 4 || g_dev.iclrmd == 1) {
-      g_clr.ifc = depth == 8 ? 256 : 16;
+    // The cells in a private colour map of the window (method 2).
+    auto private_map = [&] {
       const Colormap map = XCreateColormap(d, window, vis, AllocNone);
       if (alloc_into(map, g_clr.ifc)) {
         g_clr.iclrop = 2;
@@ -377,19 +377,16 @@ Xid alloc_cells(Xid window) {
       } else {
         XFreeColormap(d, map);
       }
+    };
+    if (depth == 4 || g_dev.iclrmd == 1) {
+      g_clr.ifc = depth == 8 ? 256 : 16;
+      private_map();
     } else if (depth == 8) {
       g_clr.ifc = 129;
       if (alloc_into(DefaultColormap(d, g_dev.iscrnr), g_clr.ifc)) {
         g_clr.iclrop = 1;
       } else {
-        const Colormap map = XCreateColormap(d, window, vis, AllocNone);
-        if (alloc_into(map, g_clr.ifc)) {
-          g_clr.iclrop = 2;
-          g_clr.imapid = map;
-          created = map;
-        } else {
-          XFreeColormap(d, map);
-        }
+        private_map();
       }
     }
     // Other depths without FULL: two raw pixels (method 0).
