@@ -52,9 +52,10 @@ inline Extent extent_of(const std::vector<Pen> &pens) {
 }
 
 // Level 1 on a device that draws nothing (code 701), the default page as
-// clip window, no circle clipping, hidden lines, shield regions, thick
-// lines, offsets, origin shift or transforms, an empty polyline buffer and
-// the constants of the defaults; the pen stream is recorded from here on.
+// clip window, no circle clipping, hidden lines, shield regions or
+// automatic shielding, frames, thick lines, offsets, origin shift or
+// transforms, an empty polyline buffer and the constants of the defaults;
+// the pen stream is recorded from here on.
 inline void plain_drawing() {
   jqqlev(0, 3, "setup");
   Ivray &iv = g_ivray;
@@ -67,7 +68,10 @@ inline void plain_drawing() {
   iv.nclpwn[2] = 0;
   iv.nclpwn[3] = 2969;
   iv.nclpwn[4] = 2099;
-  iv.iclpcr = iv.ihlmod = iv.nshreg = 0;
+  iv.iclpcr = iv.ihlmod = 0;
+  iv.nshreg = iv.nshuse = iv.nshusr = iv.ishlow = 0;  // an empty shield store
+  for (int i = 1; i <= 5; ++i) g_control.ishaut[i] = 0;
+  iv.nframe = 0;
   iv.nlnwid = 1;
   iv.nxorig = iv.nyorig = 0;
   iv.imvpnd = iv.ipl3d = iv.ibtrf = 0;

@@ -50,9 +50,6 @@ class Shield : public ::testing::Test {
   void SetUp() override {
     plain_drawing();
     Ivray &iv = g_ivray;
-    iv.nshuse = iv.nshusr = iv.ishlow = 0;
-    for (int i = 1; i <= 5; ++i) g_control.ishaut[i] = 0;
-    iv.nframe = 0;
     iv.ndshct = 1;
   }
   void TearDown() override {
