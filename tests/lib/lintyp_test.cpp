@@ -7,6 +7,7 @@
 #include "blocks.h"
 #include "capture.h"
 #include "kernel.h"
+#include "pens.h"
 #include "tmpdir.h"
 
 namespace {
@@ -15,20 +16,10 @@ struct Seg {
   float x1, x2;
 };
 
-std::vector<float> g_x;
-std::vector<int> g_pen;
-
-void record(float x, float, int ipen) {
-  g_x.push_back(x);
-  g_pen.push_back(ipen);
-}
-
 // Horizontal drawn pieces of the pen stream.
-std::vector<Seg> drawn() {
+std::vector<Seg> pieces() {
   std::vector<Seg> out;
-  for (size_t i = 1; i < g_x.size(); ++i) {
-    if (g_pen[i] == 2) out.push_back({g_x[i - 1], g_x[i]});
-  }
+  for (const Stroke &s : drawn()) out.push_back({s.x1, s.x2});
   return out;
 }
 
@@ -41,27 +32,11 @@ std::vector<int> pattern() {
 class Styles : public ::testing::Test {
  protected:
   void SetUp() override {
-    jqqlev(0, 3, "setup");
-    Ivray &iv = g_ivray;
-    iv.nlevel = 1;
-    iv.iunmsg = 6;
-    iv.idevic = 701;
-    iv.nxpage = 2969;
-    iv.nypage = 2099;
-    iv.nclpwn[1] = iv.nclpwn[2] = 0;
-    iv.nclpwn[3] = 2969;
-    iv.nclpwn[4] = 2099;
-    iv.iclpcr = iv.ihlmod = iv.nshreg = iv.ipl3d = iv.ibtrf = 0;
-    iv.nxorig = iv.nyorig = 0;
-    iv.nplpts = 0;
-    iv.nwarns = 0;
-    g_xvray.xoffln = 0.0f;
-    g_xvray.xeps = 1.0e-35f;
+    plain_drawing();
+    g_ivray.nwarns = 0;
     const int solid1[1] = {1};
     myline(solid1, 1);
-    g_x.clear();
-    g_pen.clear();
-    qqxtap(record);
+    g_pens.clear();
   }
   void TearDown() override {
     qqxtap(nullptr);
@@ -162,15 +137,15 @@ TEST_F(Styles, OneElementDrawsSolidWhateverItsLength) {
   const int one[1] = {3};
   myline(one, 1);
   draw_line(0, 100);
-  ASSERT_EQ(drawn().size(), 1u);
-  EXPECT_FLOAT_EQ(drawn()[0].x1, 0.0f);
-  EXPECT_FLOAT_EQ(drawn()[0].x2, 100.0f);
+  ASSERT_EQ(pieces().size(), 1u);
+  EXPECT_FLOAT_EQ(pieces()[0].x1, 0.0f);
+  EXPECT_FLOAT_EQ(pieces()[0].x2, 100.0f);
 }
 
 TEST_F(Styles, DotsOfOneUnitEveryElevenUnits) {
   dot();
   draw_line(0, 25);
-  const std::vector<Seg> d = drawn();
+  const std::vector<Seg> d = pieces();
   ASSERT_EQ(d.size(), 3u);
   const float want[3][2] = {{0, 1}, {11, 12}, {22, 23}};
   for (int i = 0; i < 3; ++i) {
@@ -184,12 +159,11 @@ TEST_F(Styles, InitypRestartsThePatternOnly) {
   draw_line(0, 15);  // 5 units into the gap
   inityp();
   EXPECT_EQ(pattern(), (std::vector<int>{10, 10}));
-  g_x.clear();
-  g_pen.clear();
+  g_pens.clear();
   draw_line(100, 115);
-  ASSERT_EQ(drawn().size(), 1u);
-  EXPECT_NEAR(drawn()[0].x1, 100.0f, 1e-4f);
-  EXPECT_NEAR(drawn()[0].x2, 110.0f, 1e-4f);
+  ASSERT_EQ(pieces().size(), 1u);
+  EXPECT_NEAR(pieces()[0].x1, 100.0f, 1e-4f);
+  EXPECT_NEAR(pieces()[0].x2, 110.0f, 1e-4f);
 }
 
 // ---------------------------------------------------------------------------
@@ -229,7 +203,7 @@ TEST_F(Colours, ColourFlushesThePendingLineFirst) {
   strtqq(0, 0);
   connqq(10, 0);
   color("RED");
-  EXPECT_EQ(g_x.size(), 2u);
+  EXPECT_EQ(g_pens.size(), 2u);
 }
 
 TEST_F(Colours, UnknownNameOrWrongLevelChangesNothing) {
