@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "kernel.h"
 
 namespace {
@@ -65,16 +66,8 @@ void comb(std::vector<int> *x, std::vector<int> *y) {
 }  // namespace
 
 int main() {
-  const char *tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/korval-bench-XXXXXX";
-  std::vector<char> dirbuf(templ.begin(), templ.end());
-  dirbuf.push_back('\0');
-  char *dir = dirbuf.data();
-  if (!mkdtemp(dir) || chdir(dir) != 0) {
-    std::perror("korval bench: temporary directory");
-    return 1;
-  }
-  setenv("KORVAL", dir, 1);
+  const BenchDir dir;
+  if (!dir.ok()) return 1;
   const double page = timed(200, [] {
     const int x[4] = {0, 2969, 2969, 0}, y[4] = {0, 0, 2099, 2099};
     areaf(x, y, 4);
@@ -86,6 +79,5 @@ int main() {
   std::printf("%-34s %10s\n", "fill", "seconds");
   std::printf("%-34s %10.4f\n", "full page, pattern 16", page);
   std::printf("%-34s %10.4f\n", "concave, 10000 vertices, pattern 16", concave);
-  std::string cleanup = std::string("rm -rf '") + dir + "'";
-  return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+  return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "kernel.h"
 
 namespace {
@@ -38,16 +39,8 @@ double run(const char *device) {
 // With arguments, only the devices named there are measured.
 int main(int argc, char **argv) {
   // The files go to a temporary directory under TMPDIR (default /tmp).
-  const char *tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/korval-bench-XXXXXX";
-  std::vector<char> dirbuf(templ.begin(), templ.end());
-  dirbuf.push_back('\0');
-  char *dir = dirbuf.data();
-  if (!mkdtemp(dir) || chdir(dir) != 0) {
-    std::perror("korval bench: temporary directory");
-    return 1;
-  }
-  setenv("KORVAL", dir, 1);
+  const BenchDir dir;
+  if (!dir.ok()) return 1;
   std::vector<const char *> devices = {"POST", "VORM", "CGM", "HPGL", "KYOC", "TEKT", "LN03"};
   if (argc > 1) devices.assign(argv + 1, argv + argc);
   std::printf("%-6s %16s\n", "device", "segments/second");
@@ -55,6 +48,5 @@ int main(int argc, char **argv) {
     const double s = run(dev);
     std::printf("%-6s %16.0f\n", dev, kSegments / s);
   }
-  std::string cleanup = std::string("rm -rf '") + dir + "'";
-  return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+  return 0;
 }
