@@ -133,6 +133,8 @@ int jqqval(int v, int vmin, int vmax) {
 
 void errmes(int n) {
   g_ivray.nwarns += 1;
+  // A file error or a bad file name leaves the plot's output incomplete.
+  if (n == 36 || n == 37) qqofai();
   if (g_ivray.iunmsg == 0 || n > 100) return;
   if (n >= 1 && n <= 58) {
     g_text = kWarnings[n];

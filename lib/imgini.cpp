@@ -120,6 +120,7 @@ bool copy_name(const char *file, char buf[kNameCapacity + 1]) {
 }
 
 void file_status(int ierr, const char *file, bool reading) {
+  if (ierr != 0 && !reading) qqofai();  // the picture was not saved whole
   if (ierr == 1) {
     warnc1(36, file);
   } else if (ierr == 2) {

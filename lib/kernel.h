@@ -103,6 +103,14 @@ void kori02(int dev);
 void kori03(int dev);
 // Name of the error file of the current terminal plot ("" when none).
 const char *qqgerr();
+// Output status of the last plot, valid after korfin: 1 when its output was
+// opened, written and closed completely, else 0. *name (when name is not
+// null) receives the name the output was finally written under; it is ""
+// for windows, terminals and a raster kept in memory.
+int qqgout(const char **name);
+// Marks the output of the current plot as failed (a failed open or write, or
+// warning 36 or 37 during the plot).
+void qqofai();
 
 // ---------------------------------------------------------------------------
 // Device dispatcher and encoders (xjdraw.cpp)
@@ -143,7 +151,14 @@ void qqsfls();
 // ---------------------------------------------------------------------------
 void inicgm(int mode);
 void drwcgm(float x, float y, int ipen);
+// The next 16-bit word of a CGM file (records of 80 bytes); restart 1 starts
+// a new record. At the end of the file it prints its message and ends the
+// process with status 1.
 void gbyte2(FILE *fp, int16_t *word, int *restart);
+// Test seam: a routine that gbyte2 calls at the end of the file, after its
+// message and before it ends the process (a fuzzing harness leaves there).
+using CgmEndHook = void (*)();
+void qqcgmh(CgmEndHook hook);
 void gbyt01(int16_t w, int *lo, int *hi);
 void gbyt03(int32_t c, int *r, int *g, int *b);
 

@@ -25,6 +25,21 @@ char g_saved_name[61];  // the setfil name, kept for every plot of the run
 char g_err_name[61];    // the error file of the current terminal plot
 FILE *g_err_fp;         // its stream while it is open
 float g_user_sfact;     // the user's scaling factor, kept over PostScript plots
+bool g_out_ok;          // the plot's output is complete so far
+char g_out_name[61];    // the name the output was finally written under
+
+// Closes a plot stream; a write error seen on it, or a failed close, marks
+// the output as failed.
+void close_output(FILE *fp) {
+  if (!fp) return;
+  bool ok = std::ferror(fp) == 0;
+  if (fp == stdout) {
+    ok = std::fflush(stdout) == 0 && ok;
+  } else {
+    ok = std::fclose(fp) == 0 && ok;
+  }
+  if (!ok) qqofai();
+}
 
 float fmin2(float a, float b) { return a < b ? a : b; }
 float fmax1(int v) { return v < 1 ? 1.0f : static_cast<float>(v); }  // a divisor of at least 1
@@ -91,6 +106,13 @@ void fit_to_picture() {
 
 const char *qqgerr() { return g_err_name; }
 
+void qqofai() { g_out_ok = false; }
+
+int qqgout(const char **name) {
+  if (name) *name = g_out_name;
+  return g_out_ok ? 1 : 0;
+}
+
 void korini() {
   if (jqqlev(0, 0, "korini") != 0) return;
   Ivray &iv = g_ivray;
@@ -105,6 +127,8 @@ void korini() {
   iv.iswap = 1;
   g_user_sfact = g_xvray.xsfact;
   g_err_name[0] = '\0';
+  g_out_ok = true;
+  g_out_name[0] = '\0';
   korlog("c");
   defvar();
   if (is_window(iv.idevic) || is_raster(iv.idevic)) qqwsiz();
@@ -317,9 +341,17 @@ void korfin() {
   }
   if (is_file_or_terminal(dev)) {
     qqsfls();
-    if (ct.ifpplt && ct.ifpplt != stdout) std::fclose(ct.ifpplt);
-    if (ct.ifpplt == stdout) std::fflush(stdout);
+    if (ct.ifpplt) {
+      close_output(ct.ifpplt);
+    } else if (!is_terminal(dev)) {
+      qqofai();  // the plot file was never opened
+    }
     ct.ifpplt = nullptr;
+  }
+  // Files carry the name they were written under; windows, terminals and
+  // a raster kept in memory have none.
+  if ((is_file_or_terminal(dev) && !is_terminal(dev)) || dev == 601 || dev == 602) {
+    qqcopy(g_out_name, ct.cflnam, 60);
   }
   iv.nlevel = 0;
   g_xvray.xsfact = g_user_sfact;

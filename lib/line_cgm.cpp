@@ -38,6 +38,7 @@ int16_t g_lasty = 0;
 bool g_clamp_warned = false;  // warning 39 given for this plot
 
 // Record reader of gbyte2.
+CgmEndHook g_end_hook = nullptr;
 constexpr int kRecordWords = 40;
 uint16_t g_words[kRecordWords];
 int g_nwords = 0;  // words of the current record
@@ -153,10 +154,13 @@ void gbyte2(FILE *fp, int16_t *word, int *restart) {
   if (g_next >= g_nwords) {
     std::printf(">>>> Unexpected end of CGM file!\n");
     std::fflush(stdout);
+    if (g_end_hook) g_end_hook();
     std::exit(1);  // the reader cannot go on: a failure
   }
   *word = static_cast<int16_t>(g_words[g_next++]);
 }
+
+void qqcgmh(CgmEndHook hook) { g_end_hook = hook; }
 
 void gbyt01(int16_t w, int *lo, int *hi) {
   const unsigned u = static_cast<uint16_t>(w);

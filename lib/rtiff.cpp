@@ -112,6 +112,7 @@ void rtiff(const char *file) {
   const int w = iv.nwinw, h = iv.nwinh;
   if (w < 1 || h < 1 || w > kTiffMaxSide || h > kTiffMaxSide) {
     warni1(51, w < h ? w : h);
+    qqofai();
     return;
   }
   qqstrk();
@@ -130,6 +131,7 @@ void rtiff(const char *file) {
   uint16_t *map = static_cast<uint16_t *>(qqvalc(768, sizeof(uint16_t)));
   if (!map) {
     warnin(53);
+    qqofai();
     std::fclose(fp);
     return;
   }
@@ -147,12 +149,14 @@ void rtiff(const char *file) {
   unsigned char *row = static_cast<unsigned char *>(qqvalc(static_cast<size_t>(w), 1));
   if (!row) {
     warnin(53);
+    qqofai();
     std::fclose(fp);
     return;
   }
   imgini();
   if (g_ivray.imgmod != 1) {
     // No pixel access: the rows cannot be read, and nothing is made up.
+    qqofai();
     std::free(row);
     std::fclose(fp);
     return;

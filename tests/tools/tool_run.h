@@ -1,0 +1,151 @@
+// Test helpers for the terminal programs: a temporary directory that is the
+// working directory and the installation directory (KORVAL) with a copy of
+// data/device.dat, and a runner that starts a built program without a shell,
+// with a timeout, and returns its standard output and exit status.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+// Paths handed in by the build (tests/tools/CMakeLists.txt).
+inline const char *kKordrv = KORVAL_KORDRV_NW;    // the built kordrv_nw
+inline const char *kDataDir = KORVAL_DATA_DIR;    // data/ of the source tree
+inline const char *kFixtures = KORVAL_FIXTURES;   // tests/tools/fixtures
+inline const char *kExamples = KORVAL_EXAMPLES;   // built example programs
+
+inline std::string slurp(const std::string &name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void spit(const std::string &name, const std::string &content) {
+  std::ofstream out(name, std::ios::binary);
+  out << content;
+}
+
+inline bool exists(const std::string &name) { return std::filesystem::exists(name); }
+
+// A temporary working and installation directory with data/device.dat.
+class Install {
+ public:
+  Install() {
+    char tmpl[] = "/tmp/korval-tool-XXXXXX";
+    const char *d = mkdtemp(tmpl);
+    path_ = d ? d : "/tmp";
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+    setenv("KORVAL", path_.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::copy_file(std::string(kDataDir) + "/device.dat", path_ + "/device.dat", ec);
+  }
+  ~Install() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  Install(const Install &) = delete;
+  Install &operator=(const Install &) = delete;
+  const std::string &path() const { return path_; }
+  // Appends lines to the installation's device.dat.
+  void add_devices(const std::string &lines) const {
+    std::ofstream out(path_ + "/device.dat", std::ios::app);
+    out << lines;
+  }
+
+ private:
+  std::string path_;
+  std::filesystem::path old_;
+};
+
+struct Result {
+  int status = -1;      // exit status; -1 when the program did not exit
+  int signal = 0;       // the signal that ended it, if any
+  bool timed_out = false;
+  std::string out;      // standard output and standard error together
+};
+
+// Runs prog with args (no shell) in the current directory, with input on
+// standard input, and kills it after timeout_s seconds.
+inline Result run(const std::string &prog, const std::vector<std::string> &args,
+                  const std::string &input = "", int timeout_s = 60) {
+  Result r;
+  int out[2], in[2];
+  if (pipe(out) != 0 || pipe(in) != 0) return r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(prog.c_str()));
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(prog.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  signal(SIGPIPE, SIG_IGN);
+  if (!input.empty()) {
+    const ssize_t w = write(in[1], input.data(), input.size());
+    (void)w;
+  }
+  close(in[1]);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  pollfd p = {out[0], POLLIN, 0};
+  char buf[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          end - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) {
+      r.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    const int pr = poll(&p, 1, static_cast<int>(left));
+    if (pr <= 0) continue;
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    r.out.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
+  return r;
+}
+
+// Runs kordrv_nw.
+inline Result kordrv(const std::vector<std::string> &args, const std::string &input = "",
+                     int timeout_s = 60) {
+  return run(kKordrv, args, input, timeout_s);
+}
+
+// Runs a shell command; its exit status (-1 when it did not exit).
+inline int shell(const std::string &cmd) {
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+}  // namespace tooltest

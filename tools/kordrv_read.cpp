@@ -1,0 +1,436 @@
+// Conversion of a plot file through the library, and the readers of the
+// library's VORMIX, CGM and HPGL files.
+//
+// A file is read twice: pass 1 finds the page size in plot units (0.1 mm),
+// then the library is set up for the device and opened, and pass 2 sends
+// every line and colour change straight to the device dispatcher (xjdraw)
+// and setclr, outside the polyline pipeline. Every segment is clipped to the
+// page of pass 1 first, so that a hostile file cannot send points far off
+// the page to a device; the files of the library lie on their page and pass
+// unchanged.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "kernel.h"
+#include "kordrv_nw.h"
+
+namespace kordrv {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Line pieces of a text file, as fgets with a buffer of max + 1 bytes would
+// return them: up to max characters, ending after a newline. Large reads
+// keep the whole file pass fast.
+// ---------------------------------------------------------------------------
+class LineReader {
+ public:
+  explicit LineReader(std::FILE *fp) : fp_(fp), buf_(new char[kBuf]) {}
+  // The next piece (not terminated) and its length; false at the end.
+  bool next(const char *&p, size_t &n, size_t max) {
+    if (end_ - pos_ < max && !eof_) fill();
+    if (pos_ == end_) return false;
+    const size_t avail = end_ - pos_;
+    const size_t lim = avail < max ? avail : max;
+    const char *s = buf_.get() + pos_;
+    const void *nl = std::memchr(s, '\n', lim);
+    n = nl ? static_cast<size_t>(static_cast<const char *>(nl) - s) + 1 : lim;
+    p = s;
+    pos_ += n;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kBuf = 1 << 20;
+  void fill() {
+    std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    while (end_ < kBuf && !eof_) {
+      const size_t got = std::fread(buf_.get() + end_, 1, kBuf - end_, fp_);
+      if (got == 0) eof_ = true;
+      end_ += got;
+    }
+  }
+  std::FILE *fp_;
+  std::unique_ptr<char[]> buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Clipping of the readers' segments to the page
+// ---------------------------------------------------------------------------
+class PageClip {
+ public:
+  // The page from (0, 0) to (w, h); points less than kTol outside count as
+  // inside, so that rounding in the files never splits a line.
+  void set(double w, double h) {
+    x1_ = w + kTol;
+    y1_ = h + kTol;
+    have_last_ = false;
+    pen_valid_ = false;
+  }
+  void point(double x, double y, int pen) {
+    if (pen != 2 || !have_last_) {
+      if (inside(x, y)) {
+        xjdraw(static_cast<float>(x), static_cast<float>(y), 3);
+        pen_x_ = x;
+        pen_y_ = y;
+        pen_valid_ = true;
+      } else {
+        pen_valid_ = false;
+      }
+    } else {
+      double ax = lx_, ay = ly_, bx = x, by = y;
+      if (clip(ax, ay, bx, by)) {
+        if (!pen_valid_ || pen_x_ != ax || pen_y_ != ay) {
+          xjdraw(static_cast<float>(ax), static_cast<float>(ay), 3);
+        }
+        xjdraw(static_cast<float>(bx), static_cast<float>(by), 2);
+        pen_x_ = bx;
+        pen_y_ = by;
+        pen_valid_ = true;
+      } else {
+        pen_valid_ = false;
+      }
+    }
+    lx_ = x;
+    ly_ = y;
+    have_last_ = true;
+  }
+
+ private:
+  static constexpr double kTol = 0.01;
+  bool inside(double x, double y) const {
+    return x >= -kTol && x <= x1_ && y >= -kTol && y <= y1_;
+  }
+  // Liang-Barsky: cuts the segment to the page; false when nothing is left.
+  bool clip(double &ax, double &ay, double &bx, double &by) const {
+    if (inside(ax, ay) && inside(bx, by)) return true;
+    const double dx = bx - ax, dy = by - ay;
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax + kTol, x1_ - ax, ay + kTol, y1_ - ay};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0.0) {
+        if (q[i] < 0.0) return false;
+        continue;
+      }
+      const double t = q[i] / p[i];
+      if (p[i] < 0.0) {
+        if (t > t1) return false;
+        if (t > t0) t0 = t;
+      } else {
+        if (t < t0) return false;
+        if (t < t1) t1 = t;
+      }
+    }
+    const double nax = ax + t0 * dx, nay = ay + t0 * dy;
+    bx = ax + t1 * dx;
+    by = ay + t1 * dy;
+    ax = nax;
+    ay = nay;
+    return true;
+  }
+  double x1_ = 0.0, y1_ = 0.0;
+  double lx_ = 0.0, ly_ = 0.0;  // last point of the file
+  bool have_last_ = false;
+  double pen_x_ = 0.0, pen_y_ = 0.0;  // where the device's pen is
+  bool pen_valid_ = false;
+};
+
+PageClip g_clip;
+
+// A colour number of a file, kept in the range of int for setclr.
+int colour_arg(int64_t v) {
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+// ---------------------------------------------------------------------------
+// VORMIX
+// ---------------------------------------------------------------------------
+inline int digit(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
+
+// Page of the VORMIX header in plot units (W, H); false when the line holds
+// no usable page.
+bool vormix_page(const char *p, size_t n, double &w, double &h) {
+  char f1[11] = {0}, f2[11] = {0};
+  for (size_t i = 0; i < 10 && i < n && p[i] != '\n'; ++i) f1[i] = p[i];
+  for (size_t i = 10; i < 20 && i < n && p[i] != '\n'; ++i) f2[i - 10] = p[i];
+  w = std::strtod(f1, nullptr) * 100.0;
+  h = std::strtod(f2, nullptr) * 100.0;
+  return std::isfinite(w) && std::isfinite(h) && w > 0.0 && h > 0.0 && w <= kMaxPage &&
+         h <= kMaxPage;
+}
+
+// ---------------------------------------------------------------------------
+// HPGL
+// ---------------------------------------------------------------------------
+// The extent of the drawn points of pass 1, kept for pass 2.
+double g_hp_xres = 0.0, g_hp_yres = 0.0;
+// The largest polyline point of a CGM file, kept for pass 2.
+double g_cgm_xres = 0.0, g_cgm_yres = 0.0;
+
+// Adds a decimal digit to v, stopping at the largest value.
+inline void add_digit(int64_t &v, int d) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  v = v > (kMax - d) / 10 ? kMax : v * 10 + d;
+}
+
+// Page size of pass 1: the extent plus 1.5, truncated; an extent that no
+// page can hold gives -1.
+int page_side(double extent) {
+  const double v = extent + 1.5;
+  return v <= kMaxPage ? static_cast<int>(v) : -1;
+}
+
+}  // namespace
+
+int gks001(std::FILE *fp, int *w, int *h, int pass) {
+  LineReader in(fp);
+  const char *p;
+  size_t n;
+  double pw, ph;
+  if (!in.next(p, n, 81) || !vormix_page(p, n, pw, ph)) {
+    std::printf(" <<<< READ-Error in VORMIX file!\n");
+    return 1;
+  }
+  if (pass == 1) {
+    *w = static_cast<int>(pw + 0.5);
+    *h = static_cast<int>(ph + 0.5);
+    return 0;
+  }
+  const double m = pw > ph ? pw : ph;
+  g_clip.set(pw, ph);
+  double held[2] = {0.0, 0.0};
+  int nheld = 0;
+  int pen = 3;
+  int64_t acc = 0;
+  while (in.next(p, n, 81)) {
+    size_t len = n;
+    if (len > 0 && p[len - 1] == '\n') --len;
+    for (size_t off = 0; off + 10 <= len; off += 10) {
+      const char *it = p + off;
+      int code;
+      if (it[0] != ' ') {
+        code = 10 * digit(it[0]) + digit(it[1]);
+      } else {
+        code = it[1] == ' ' ? 0 : digit(it[1]);
+      }
+      if (code <= 1) {
+        int d = 0;
+        for (int k = 3; k < 10; ++k) d = 10 * d + digit(it[k]);
+        const double v = (code + d / 1.0e7) * m;
+        if (nheld == 2) {
+          g_clip.point(held[0], ph - held[1], pen);
+          nheld = 0;
+        }
+        held[nheld++] = v;
+      } else if (code == 2 || code == 3) {
+        pen = code;
+      } else if (code == 9) {
+        if (nheld == 2) g_clip.point(held[0], ph - held[1], pen);
+        return 0;
+      } else if (code == 99) {
+        if (acc < (int64_t{1} << 40)) acc += 89;
+      } else {
+        if (nheld == 2) {
+          g_clip.point(held[0], ph - held[1], pen);
+          nheld = 0;
+        }
+        int64_t c = acc + code - 9;
+        if (c == 256) c = 0;
+        setclr(colour_arg(c));
+        acc = 0;
+      }
+    }
+  }
+  std::printf(" <<<< The VORMIX file is not complete!\n");
+  return 1;
+}
+
+int cgm001(std::FILE *fp, int *w, int *h, int pass) {
+  if (pass == 1) {
+    g_cgm_xres = 0.0;
+    g_cgm_yres = 0.0;
+  } else {
+    g_clip.set(g_cgm_xres + 1.5, g_cgm_yres + 1.5);
+  }
+  int restart = 1;  // each pass starts with a new block of words
+  int16_t word;
+  auto next = [&]() {
+    gbyte2(fp, &word, &restart);
+    return static_cast<uint16_t>(word);
+  };
+  for (;;) {
+    const uint16_t cmd = next();
+    const int cls = (cmd >> 12) & 0xF, id = (cmd >> 5) & 0x7F;
+    if (cls == 0 && id == 2) break;  // END METAFILE
+    long len = cmd & 0x1F;
+    if (len == 31) len = next() & 0x7FFF;  // long form, without the partition flag
+    long words = (len + 1) / 2;
+    if (cls == 4 && id == 1) {  // POLYLINE
+      const long points = len / 4;
+      for (long i = 0; i < points; ++i) {
+        const double x = (static_cast<int16_t>(next()) + 32767) / 2.0;
+        const double y = (static_cast<int16_t>(next()) + 32767) / 2.0;
+        if (pass == 1) {
+          if (x > g_cgm_xres) g_cgm_xres = x;
+          if (y > g_cgm_yres) g_cgm_yres = y;
+        } else {
+          g_clip.point(x, g_cgm_yres - y, i == 0 ? 3 : 2);
+        }
+      }
+      words -= 2 * points;
+    } else if (cls == 5 && id == 4 && words > 0) {  // LINE COLOUR
+      const int colour = next() >> 8;
+      if (pass == 2) setclr(colour);
+      words -= 1;
+    }
+    for (long i = 0; i < words; ++i) next();
+  }
+  if (pass == 1) {
+    *w = page_side(g_cgm_xres);
+    *h = page_side(g_cgm_yres);
+  }
+  return 0;
+}
+
+int hpg001(std::FILE *fp, int *w, int *h, int pass) {
+  if (pass == 1) {
+    g_hp_xres = 0.0;
+    g_hp_yres = 0.0;
+  } else {
+    g_clip.set(g_hp_xres + 1.5, g_hp_yres + 1.5);
+  }
+  LineReader in(fp);
+  const char *p;
+  size_t n;
+  char ins[21];
+  int nins = 0;
+  while (in.next(p, n, 81)) {
+    for (size_t i = 0; i < n; ++i) {
+      const char c = p[i];
+      if (c == ' ' || c == '\n') continue;
+      if (c != ';') {
+        if (nins < 20) ins[nins++] = c;
+        continue;
+      }
+      // A whole instruction: two letters, then up to two numbers.
+      if (nins == 0) continue;
+      int64_t v[2] = {0, 0};
+      int k = 0;
+      for (int j = 2; j < nins; ++j) {
+        if (ins[j] >= '0' && ins[j] <= '9') {
+          add_digit(v[k], ins[j] - '0');
+        } else if (ins[j] == ',') {
+          k = 1;
+        }
+      }
+      const char c1 = ins[0], c2 = nins > 1 ? ins[1] : ' ';
+      nins = 0;
+      if (c1 == 'P' && (c2 == 'D' || c2 == 'U')) {
+        const double x = static_cast<double>(v[0]) / 4.0, y = static_cast<double>(v[1]) / 4.0;
+        if (pass == 1) {
+          if (x > g_hp_xres) g_hp_xres = x;
+          if (y > g_hp_yres) g_hp_yres = y;
+        } else {
+          g_clip.point(x, g_hp_yres - y, c2 == 'D' ? 2 : 3);
+        }
+      } else if (c1 == 'S' && c2 == 'P') {
+        if (pass == 2) setclr(colour_arg(v[0]));
+      } else {
+        std::printf(" <<<< Unknown command %c%c in HPGL file!\n", c1, c2);
+      }
+    }
+  }
+  if (pass == 1) {
+    *w = page_side(g_hp_xres);
+    *h = page_side(g_hp_yres);
+  }
+  return 0;
+}
+
+int drvfil(Driver &d) {
+  Reader reader = nullptr;
+  switch (d.ifil) {
+    case kVormix: reader = gks001; break;
+    case kCgm: reader = cgm001; break;
+    case kHpgl: reader = hpg001; break;
+    default:
+      std::printf(" <<<< PostScript files cannot be re-plotted by this version!\n");
+      return 1;
+  }
+  const char *mode = d.ifil == kCgm ? "rb" : "r";
+  std::FILE *fp = std::fopen(d.cfil.c_str(), mode);
+  if (!fp) {
+    std::printf(" <<<< %s doesn't exist!\n", d.cfil.c_str());
+    return 1;
+  }
+  int w = 0, h = 0;
+  // A file whose page cannot be found makes no output at all.
+  const int r1 = reader(fp, &w, &h, 1);
+  std::fclose(fp);
+  if (r1 != 0) return 1;
+  if (w < 0 || h < 0) {
+    std::printf(" <<<< The page of %s is too large!\n", d.cfil.c_str());
+    return 1;
+  }
+  if (d.ihwori == 1) hworig(d.nhwxor, d.nhwyor);
+  if (d.ihwpag == 1) hwpage(d.nhwxpg, d.nhwypg);
+  if (w >= 1 && h >= 1) page(w, h);  // else the library's default page
+  metafl(d.ctype.c_str());
+  setfil(d.cout.c_str());
+  sclfac(d.xsclfc);
+  if (d.irotmd == 1) pagmod("port");
+  if (d.irotmd == 2) pagmod("none");
+  if (d.isclmd == 1) sclmod("full");
+  if (d.irevsc == 1) scrmod("revers");
+  if (d.iwind == 1) winsiz(d.nwwind, d.nhwind);
+  korlog("drv");
+  if (d.ibacks == 1) x11mod("store");
+  korini();
+
+  const int dev = d.ndev;
+  if (dev <= 99 || dev == 501 || dev == 502 || dev > 600) {
+    if (d.nclrtb == -1) {
+      if (d.vlt.nentry <= 8) setvlt("small");
+      for (int i = 0; i < d.vlt.nentry; ++i) {
+        setind(i, d.vlt.xred[i], d.vlt.xgreen[i], d.vlt.xblue[i]);
+      }
+      if (dev > 74 && is_window(dev)) shwvlt();
+    } else if (d.nclrtb != 1) {
+      setvlt(d.cvlt.c_str());
+    }
+  }
+
+  fp = std::fopen(d.cfil.c_str(), mode);
+  int r2 = 1;
+  if (!fp) {
+    std::printf(" <<<< %s doesn't exist!\n", d.cfil.c_str());
+  } else {
+    r2 = reader(fp, &w, &h, 2);
+    std::fclose(fp);
+  }
+  unit(0);
+  korfin();
+  const char *name = "";
+  const int complete = qqgout(&name);
+  if (*name) d.cout = name;
+  if (!complete) {
+    std::printf(" <<<< The output file %s could not be written completely!\n", name);
+    return 1;
+  }
+  if (r2 != 0) {
+    if (*name) std::printf(" <<<< The output file %s holds the plot only in part!\n", name);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace kordrv
