@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the library and the demo, runs the demo in build/demo and renders
-# its PostScript page to PNG with ghostscript.
+# Builds the library, the demo and the plot-file driver, runs the demo in
+# build/demo, converts its VORMIX page with the driver, and renders the
+# PostScript pages to PNG with ghostscript and the TIFF pages with PIL.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
@@ -8,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/normal"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target korval_demo korval_demo_drawing korval_demo_axes korval_demo_maps \
-  korval_glyphs -j "$(nproc 2>/dev/null || echo 4)"
+  korval_glyphs kordrv_nw -j "$(nproc 2>/dev/null || echo 4)"
 
 out="$top/build/demo"
 rm -rf "$out"
@@ -20,6 +21,13 @@ export KORVAL="$out"
 render() { gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -sOutputFile="$out/$2" "$out/$1"; }
 render korval.psc korval.png
 render korval_drawing.psc korval_drawing.png
+# The VORMIX page of korval_demo converted by the plot-file driver to
+# PostScript and to TIFF. The driver keeps each device's default colour
+# table (grey on PostScript), so only the colours differ from korval.png.
+"$build/tools/kordrv_nw" korval.met F=korval_met.psc POST
+"$build/tools/kordrv_nw" korval.met F=korval_met.tif TIFF
+render korval_met.psc korval_met.png
+/usr/bin/python3 -c "from PIL import Image; Image.open('$out/korval_met.tif').convert('RGB').save('$out/korval_met_tif.png')"
 # A linear and a logarithmic axis system with curves.
 "$build/examples/korval_demo_axes"
 render korval_axes.psc korval_axes.png

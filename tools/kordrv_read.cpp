@@ -65,15 +65,17 @@ class LineReader {
 // ---------------------------------------------------------------------------
 class PageClip {
  public:
-  // The page from (0, 0) to (w, h); points less than kTol outside count as
-  // inside, so that rounding in the files never splits a line.
-  void set(double w, double h) {
-    x1_ = w + kTol;
-    y1_ = h + kTol;
+  // The page of w by h plot units, as page() gives it to the library: the
+  // points from (0, 0) to (w - 1, h - 1).
+  void set(int w, int h) {
+    x1_ = w > 1 ? w - 1 : 0;
+    y1_ = h > 1 ? h - 1 : 0;
     have_last_ = false;
     pen_valid_ = false;
   }
   void point(double x, double y, int pen) {
+    x = snap(x, x1_);
+    y = snap(y, y1_);
     if (pen != 2 || !have_last_) {
       if (inside(x, y)) {
         xjdraw(static_cast<float>(x), static_cast<float>(y), 3);
@@ -103,17 +105,24 @@ class PageClip {
   }
 
  private:
-  static constexpr double kTol = 0.01;
-  bool inside(double x, double y) const {
-    return x >= -kTol && x <= x1_ && y >= -kTol && y <= y1_;
+  // The readers' files store points a little coarser than the page (VORMIX
+  // keeps the page in whole millimetres and the points as fractions of its
+  // longer side), so a point on the page's edge can come back up to one
+  // unit beyond it: such points are put on the edge.
+  static constexpr double kSnap = 1.5;
+  static double snap(double v, double hi) {
+    if (v < 0.0 && v >= -kSnap) return 0.0;
+    if (v > hi && v <= hi + kSnap) return hi;
+    return v;
   }
+  bool inside(double x, double y) const { return x >= 0.0 && x <= x1_ && y >= 0.0 && y <= y1_; }
   // Liang-Barsky: cuts the segment to the page; false when nothing is left.
   bool clip(double &ax, double &ay, double &bx, double &by) const {
     if (inside(ax, ay) && inside(bx, by)) return true;
     const double dx = bx - ax, dy = by - ay;
     double t0 = 0.0, t1 = 1.0;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax + kTol, x1_ - ax, ay + kTol, y1_ - ay};
+    const double q[4] = {ax, x1_ - ax, ay, y1_ - ay};
     for (int i = 0; i < 4; ++i) {
       if (p[i] == 0.0) {
         if (q[i] < 0.0) return false;
@@ -135,7 +144,7 @@ class PageClip {
     ay = nay;
     return true;
   }
-  double x1_ = 0.0, y1_ = 0.0;
+  double x1_ = 0.0, y1_ = 0.0;  // the largest page coordinates
   double lx_ = 0.0, ly_ = 0.0;  // last point of the file
   bool have_last_ = false;
   double pen_x_ = 0.0, pen_y_ = 0.0;  // where the device's pen is
@@ -143,6 +152,13 @@ class PageClip {
 };
 
 PageClip g_clip;
+
+// Page size of pass 1: the extent plus 1.5, truncated; an extent that no
+// page can hold gives -1.
+int page_side(double extent) {
+  const double v = extent + 1.5;
+  return v <= kMaxPage ? static_cast<int>(v) : -1;
+}
 
 // A colour number of a file, kept in the range of int for setclr.
 int colour_arg(int64_t v) {
@@ -182,13 +198,6 @@ inline void add_digit(int64_t &v, int d) {
   v = v > (kMax - d) / 10 ? kMax : v * 10 + d;
 }
 
-// Page size of pass 1: the extent plus 1.5, truncated; an extent that no
-// page can hold gives -1.
-int page_side(double extent) {
-  const double v = extent + 1.5;
-  return v <= kMaxPage ? static_cast<int>(v) : -1;
-}
-
 }  // namespace
 
 int gks001(std::FILE *fp, int *w, int *h, int pass) {
@@ -206,7 +215,7 @@ int gks001(std::FILE *fp, int *w, int *h, int pass) {
     return 0;
   }
   const double m = pw > ph ? pw : ph;
-  g_clip.set(pw, ph);
+  g_clip.set(static_cast<int>(pw + 0.5), static_cast<int>(ph + 0.5));
   double held[2] = {0.0, 0.0};
   int nheld = 0;
   int pen = 3;
@@ -259,7 +268,7 @@ int cgm001(std::FILE *fp, int *w, int *h, int pass) {
     g_cgm_xres = 0.0;
     g_cgm_yres = 0.0;
   } else {
-    g_clip.set(g_cgm_xres + 1.5, g_cgm_yres + 1.5);
+    g_clip.set(page_side(g_cgm_xres), page_side(g_cgm_yres));
   }
   int restart = 1;  // each pass starts with a new block of words
   int16_t word;
@@ -306,7 +315,7 @@ int hpg001(std::FILE *fp, int *w, int *h, int pass) {
     g_hp_xres = 0.0;
     g_hp_yres = 0.0;
   } else {
-    g_clip.set(g_hp_xres + 1.5, g_hp_yres + 1.5);
+    g_clip.set(page_side(g_hp_xres), page_side(g_hp_yres));
   }
   LineReader in(fp);
   const char *p;

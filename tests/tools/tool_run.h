@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tmpdir.h"
+
 namespace tooltest {
 
 // Paths handed in by the build (tests/tools/CMakeLists.txt).
@@ -26,12 +28,7 @@ inline const char *kDataDir = KORVAL_DATA_DIR;    // data/ of the source tree
 inline const char *kFixtures = KORVAL_FIXTURES;   // tests/tools/fixtures
 inline const char *kExamples = KORVAL_EXAMPLES;   // built example programs
 
-inline std::string slurp(const std::string &name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using ::slurp;
 
 inline void spit(const std::string &name, const std::string &content) {
   std::ofstream out(name, std::ios::binary);
@@ -41,35 +38,17 @@ inline void spit(const std::string &name, const std::string &content) {
 inline bool exists(const std::string &name) { return std::filesystem::exists(name); }
 
 // A temporary working and installation directory with data/device.dat.
-class Install {
+class Install : public TempDir {
  public:
   Install() {
-    char tmpl[] = "/tmp/korval-tool-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    path_ = d ? d : "/tmp";
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-    setenv("KORVAL", path_.c_str(), 1);
     std::error_code ec;
-    std::filesystem::copy_file(std::string(kDataDir) + "/device.dat", path_ + "/device.dat", ec);
+    std::filesystem::copy_file(std::string(kDataDir) + "/device.dat", path() + "/device.dat", ec);
   }
-  ~Install() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  Install(const Install &) = delete;
-  Install &operator=(const Install &) = delete;
-  const std::string &path() const { return path_; }
   // Appends lines to the installation's device.dat.
   void add_devices(const std::string &lines) const {
-    std::ofstream out(path_ + "/device.dat", std::ios::app);
+    std::ofstream out(path() + "/device.dat", std::ios::app);
     out << lines;
   }
-
- private:
-  std::string path_;
-  std::filesystem::path old_;
 };
 
 struct Result {

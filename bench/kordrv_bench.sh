@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Usage: bench/kordrv_bench.sh BUILD_DIR [RUNS]  (a Release build with -DKORVAL_BENCH=ON; builds nothing)
+#
+# Throughput of the plot-file driver: a VORMIX file of one million connected
+# segments, written by the library itself, converted to PostScript by
+# kordrv_nw. The whole process is timed with /usr/bin/time -v, RUNS times
+# (default 5), and the median counts. The limit is 5 million segments per
+# second; reading the file with cat is timed in the same run as a reference.
+# Exit status 1 when a step fails or the median is below the limit.
+set -euo pipefail
+
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+  echo "usage: $0 BUILD_DIR [RUNS]" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+runs=${2:-5}
+top=$(cd "$(dirname "$0")/.." && pwd)
+segments=1000000
+limit=5000000
+
+gen="$build/bench/korval_bench_vormix_gen"
+drv="$build/tools/kordrv_nw"
+for exe in "$gen" "$drv"; do
+  if [[ ! -x $exe ]]; then
+    echo "$0: $exe is missing (configure with -DKORVAL_BENCH=ON and build)" >&2
+    exit 1
+  fi
+done
+if [[ ! -x /usr/bin/time ]]; then
+  echo "$0: /usr/bin/time is missing" >&2
+  exit 1
+fi
+if ! [[ $runs =~ ^[1-9][0-9]?$ ]]; then
+  echo "$0: RUNS must be 1 .. 99" >&2
+  exit 2
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kordrv-bench-XXXXXX")
+trap 'rm -rf -- "$work"' EXIT
+cd "$work"
+cp "$top/data/device.dat" .
+export KORVAL="$work"
+
+"$gen" big.met "$segments" >/dev/null
+echo "input: big.met, $segments connected segments, $(stat -c %s big.met) bytes"
+
+# Seconds of the wall clock from a report of /usr/bin/time -v
+# ("h:mm:ss" or "m:ss.cc").
+elapsed() {
+  sed -n 's/^[[:space:]]*Elapsed (wall clock) time.*): //p' "$1" |
+    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f\n", s }'
+}
+field() { sed -n "s/^[[:space:]]*$2: //p" "$1"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+drv_times=()
+cat_times=()
+for ((r = 1; r <= runs; r++)); do
+  rm -f big.psc
+  # The driver, whole process.
+  if ! /usr/bin/time -v -o drv.time "$drv" big.met POST >drv.out 2>&1; then
+    echo "$0: kordrv_nw failed:" >&2
+    cat drv.out drv.time >&2
+    exit 1
+  fi
+  if ! grep -q "'big.psc' is created" drv.out || [[ ! -s big.psc ]]; then
+    echo "$0: kordrv_nw did not report or write big.psc:" >&2
+    cat drv.out >&2
+    exit 1
+  fi
+  drv_times+=("$(elapsed drv.time)")
+  # The reference: reading the same file with a plain reader.
+  /usr/bin/time -v -o cat.time cat big.met >/dev/null
+  cat_times+=("$(elapsed cat.time)")
+done
+
+# The output of the last run must be whole PostScript with every segment.
+if ! gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage big.psc >gs.out 2>&1; then
+  echo "$0: ghostscript cannot render big.psc:" >&2
+  head -20 gs.out >&2
+  exit 1
+fi
+draws=$(tr -s ' ' '\n' <big.psc | grep -cx d || true)
+if ((draws < segments)); then
+  echo "$0: big.psc holds $draws line segments, fewer than $segments" >&2
+  exit 1
+fi
+echo "output: big.psc, $(stat -c %s big.psc) bytes, $draws line segments, renders with ghostscript"
+
+t=$(printf '%s\n' "${drv_times[@]}" | median)
+c=$(printf '%s\n' "${cat_times[@]}" | median)
+echo "kordrv_nw big.met POST, seconds of $runs runs: ${drv_times[*]}"
+echo "  user $(field drv.time 'User time (seconds)') s, system $(field drv.time 'System time (seconds)') s," \
+  "max. resident $(field drv.time 'Maximum resident set size (kbytes)') kB (last run)"
+echo "cat big.met > /dev/null (reference), seconds: ${cat_times[*]}"
+# /usr/bin/time reports hundredths of a second: a driver run shorter than
+# that counts as 0.01 s, which understates the speed, never overstates it.
+awk -v t="$t" -v c="$c" -v n="$segments" -v lim="$limit" 'BEGIN {
+  if (t < 0.01) t = 0.01
+  rate = n / t
+  printf "kordrv_nw: median %.2f s, %.2f million segments/second\n", t, rate / 1e6
+  printf "limit:     %.2f million segments/second, ratio %.2f\n", lim / 1e6, rate / lim
+  if (c < 0.01)
+    printf "reference: cat reads the file in under 0.01 s, kordrv_nw takes over %.0f times as long\n", t / 0.01
+  else
+    printf "reference: cat reads the file in %.2f s, kordrv_nw takes %.1f times as long\n", c, t / c
+  if (rate < lim) { print "BELOW THE LIMIT"; exit 1 }
+  print "ok"
+}'
