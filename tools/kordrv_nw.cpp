@@ -61,11 +61,11 @@ std::string upper(std::string s) {
 // and values outside [lo, hi] fail.
 bool in_range(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
 
-// The single number of an option value (qqgval with one number).
-double one_value(const char *text) {
-  double v = 0.0;
-  qqgval(text, &v, 1);
-  return v;
+// The single number of an option value (qqgval with one number); false
+// after qqgval's syntax-error message, so that no range message follows it.
+bool one_value(const char *text, double &v) {
+  v = 0.0;
+  return qqgval(text, &v, 1) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -130,24 +130,30 @@ int getlis(Driver &d, int argc, char **argv) {
         d.iout = 1;
       }
     } else if (is("S=")) {
-      const double v = one_value(value("S=").c_str());
-      if (!(v > 0.0) || !in_range(v, 0.0, 1000.0)) {
+      double v;
+      if (!one_value(value("S=").c_str(), v)) {
+        err = 1;
+      } else if (!(v > 0.0) || !in_range(v, 0.0, 1000.0)) {
         std::printf(" <<<< Not allowed scaling factor %f\n", v);
         err = 1;
       } else {
         d.xsclfc = static_cast<float>(v);
       }
     } else if (is("P=")) {
-      const double v = one_value(value("P=").c_str());
-      if (!(v > 0.0) || !in_range(v, 0.0, 1.0e9)) {
+      double v;
+      if (!one_value(value("P=").c_str(), v)) {
+        err = 1;
+      } else if (!(v > 0.0) || !in_range(v, 0.0, 1.0e9)) {
         std::printf(" <<<< Not allowed starting page %f\n", v);
         err = 1;
       } else {
         d.npage1 = static_cast<int>(v + 0.5);
       }
     } else if (is("N=")) {
-      const double v = one_value(value("N=").c_str());
-      if (!(v > -0.0001) || !in_range(v, -0.0001, 1.0e9)) {
+      double v;
+      if (!one_value(value("N=").c_str(), v)) {
+        err = 1;
+      } else if (!(v > -0.0001) || !in_range(v, -0.0001, 1.0e9)) {
         std::printf(" <<<< Not allowed number of pages %f\n", v);
         err = 1;
       } else {
@@ -238,7 +244,9 @@ int chkfil(Driver &d) {
   }
   char line[80];
   int code = 0;
-  if (std::fgets(line, sizeof line, fp)) {
+  if (!std::fgets(line, sizeof line, fp)) {
+    std::printf(" <<<< %s is empty!\n", d.cfil.c_str());
+  } else {
     if (std::strncmp(line, "!R!", 3) == 0) {
       code = kPrescribe;
     } else if (std::strncmp(line, " SP1", 4) == 0) {
@@ -408,10 +416,7 @@ void created(const Driver &d) {
 
 // The job after the command line: 0 when it is done, 1 after an error.
 int run(Driver &d, int argc) {
-  if (argc == 2 && d.iwinop == 0) {
-    prthdr("/KORDRV");
-    return 0;
-  }
+  if (argc == 2 && d.iwinop == 0) return prthdr("/KORDRV");
   if (d.iinp == 0) {
     if (d.ivers == 1) return 0;
     std::printf(" <<<< No input file is given!\n");
@@ -464,10 +469,7 @@ int run(Driver &d, int argc) {
 
 int main(int argc, char **argv) {
   using namespace kordrv;
-  if (argc < 2) {
-    prthdr("/KORDRV");
-    return 0;
-  }
+  if (argc < 2) return prthdr("/KORDRV");
   jqqlev(0, 3, "KORDRV");
   Driver d;
   if (getlis(d, argc, argv) != 0) return 1;

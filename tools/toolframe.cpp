@@ -49,11 +49,11 @@ bool read_line(std::FILE *fp, std::string &line) {
 
 }  // namespace
 
-void prthdr(const char *chdr) {
+int prthdr(const char *chdr) {
   std::FILE *fp = sopnfl(19);
   if (!fp) {
     std::printf("<<<< The environment KORVAL is not defined!\n");
-    return;
+    return 1;
   }
   std::printf("\n");
   char buf[kHelpPiece + 1];
@@ -79,6 +79,7 @@ void prthdr(const char *chdr) {
   }
   std::fclose(fp);
   std::fflush(stdout);
+  return 0;
 }
 
 void prtver(const char *program) {

@@ -13,8 +13,8 @@
 // ---------------------------------------------------------------------------
 // Prints the help section chdr (seven characters, such as "/KORDRV") of
 // device.dat: every line beginning "/*" of the section, with a prompt for
-// RETURN before each 23rd line.
-void prthdr(const char *chdr);
+// RETURN before each 23rd line. 0, or 1 when device.dat cannot be opened.
+int prthdr(const char *chdr);
 // Prints the framed version box of the program name (upper case, such as
 // "KORDRV") with the library version.
 void prtver(const char *program);
