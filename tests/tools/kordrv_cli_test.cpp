@@ -36,13 +36,7 @@ void expect_run(const Result &r, int status, const std::string &out) {
   EXPECT_EQ(r.out, out);
 }
 
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
+using tooltest::lines_of;
 
 // The instructions of an HPGL file after its first line (" SP1;").
 std::vector<std::string> hpgl_items(const std::string &file) {

@@ -37,6 +37,15 @@ inline void spit(const std::string &name, const std::string &content) {
 
 inline bool exists(const std::string &name) { return std::filesystem::exists(name); }
 
+// The lines of a text, without their newlines.
+inline std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
 // A temporary working and installation directory with data/device.dat.
 class Install : public TempDir {
  public:
@@ -50,6 +59,17 @@ class Install : public TempDir {
     out << lines;
   }
 };
+
+// Replaces the (child) process by prog with args; 127 when it cannot start.
+[[noreturn]] inline void exec_program(const std::string &prog,
+                                      const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  argv.push_back(const_cast<char *>(prog.c_str()));
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(prog.c_str(), argv.data());
+  _exit(127);
+}
 
 struct Result {
   int status = -1;      // exit status; -1 when the program did not exit
@@ -74,12 +94,7 @@ inline Result run(const std::string &prog, const std::vector<std::string> &args,
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(prog.c_str()));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(prog.c_str(), argv.data());
-    _exit(127);
+    exec_program(prog, args);
   }
   close(in[0]);
   close(out[1]);

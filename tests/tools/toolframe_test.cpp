@@ -22,13 +22,7 @@ using tooltest::spit;
 
 const std::string kPrompt = "\nPress RETURN to continue ... ";
 
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
+using tooltest::lines_of;
 
 // prthdr(chdr) with standard input read from a file holding input; returns
 // what it printed and, through rest, what it left unread on standard input.

@@ -1,0 +1,601 @@
+// Round trips through kordrv_nw, judged by third-party tools: one plot
+// (plotgen) written by the library as VORMIX, CGM and HPGL is converted to
+// every file device, and each result is rendered by an outside judge and
+// compared with the library's own rendering of the same plot on that
+// device. Judges: ghostscript for PostScript, hp2xx for HPGL, tiffinfo and
+// PIL for TIFF, a second conversion to PostScript for CGM and VORMIX; the
+// raw "!Bitmap" image and the Tektronix byte stream are decoded here.
+//
+// The pictures are compared in cells of 16 by 16 pixels: a cell holds ink
+// when any pixel differs from the background, and its colour is its most
+// frequent ink value. The readers may move a point by about one plot unit
+// (the VORMIX header keeps the page to 1 mm), far less than a cell, so the
+// ink cells of both pictures must nearly coincide, while the same picture
+// mirrored, turned upside down or scaled by 3 % must not pass. Lines lost
+// here and there hardly empty a cell, so the number of ink pixels must also
+// agree within 3 %.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cgm_walk.h"
+#include "tool_run.h"
+
+namespace {
+
+using tooltest::Install;
+using tooltest::Result;
+using tooltest::run;
+using tooltest::shell;
+using tooltest::slurp;
+
+const char *kPlotgen = KORVAL_PLOTGEN;
+
+constexpr int kCell = 16;
+constexpr double kMinInk = 0.90;     // ink cells shared, over ink cells of either
+constexpr double kMinColour = 0.90;  // shared ink cells of the same colour
+constexpr double kMaxPixels = 0.03;  // ink pixels, relative difference
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+  bool empty() const { return w == 0 || h == 0; }
+};
+
+// ---------------------------------------------------------------------------
+// Readers of the judges' pictures
+// ---------------------------------------------------------------------------
+
+// A binary PBM (P4), PGM (P5, 8 bits) or PPM (P6, 8 bits) file.
+Picture read_pnm(const std::string &name) {
+  Picture p;
+  const std::string s = slurp(name);
+  if (s.size() < 3 || s[0] != 'P' || (s[1] != '4' && s[1] != '5' && s[1] != '6')) return p;
+  const char kind = s[1];
+  size_t at = 2;
+  long v[3] = {0, 0, 1};
+  for (int i = 0; i < (kind == '4' ? 2 : 3); ++i) {
+    while (at < s.size() && (std::isspace(static_cast<unsigned char>(s[at])) || s[at] == '#')) {
+      if (s[at] == '#') {
+        while (at < s.size() && s[at] != '\n') ++at;
+      } else {
+        ++at;
+      }
+    }
+    v[i] = 0;
+    while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])) && v[i] < 100000)
+      v[i] = v[i] * 10 + (s[at++] - '0');
+  }
+  ++at;
+  if (v[0] <= 0 || v[1] <= 0 || (kind != '4' && v[2] != 255)) return p;
+  const int w = static_cast<int>(v[0]), h = static_cast<int>(v[1]);
+  const size_t row = kind == '4' ? (w + 7) / 8 : kind == '5' ? w : 3 * static_cast<size_t>(w);
+  if (s.size() < at + row * h) return p;
+  p.w = w;
+  p.h = h;
+  p.px.resize(static_cast<size_t>(w) * h);
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[at + i]); };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t r = static_cast<size_t>(y) * row;
+      uint32_t c;
+      if (kind == '4') {
+        c = (byte(r + x / 8) >> (7 - x % 8)) & 1;
+      } else if (kind == '5') {
+        c = byte(r + x);
+      } else {
+        c = byte(r + 3 * x) << 16 | byte(r + 3 * x + 1) << 8 | byte(r + 3 * x + 2);
+      }
+      p.px[static_cast<size_t>(y) * w + x] = c;
+    }
+  }
+  return p;
+}
+
+std::string q(const std::string &s) { return "'" + s + "'"; }
+
+// PostScript: ghostscript's colour pixels at 100 dpi.
+Picture render_ps(const std::string &file) {
+  const std::string out = file + ".ppm";
+  if (shell("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=ppmraw -r100 -sOutputFile=" + q(out) + " " +
+            q(file) + " >gs.log 2>&1") != 0) {
+    ADD_FAILURE() << "ghostscript failed on " << file << ": " << slurp("gs.log");
+    return {};
+  }
+  return read_pnm(out);
+}
+
+// HPGL: hp2xx's monochrome bitmap of the true plot size at 100 dpi.
+Picture render_hpgl(const std::string &file) {
+  const std::string out = file + ".pbm";
+  if (shell("hp2xx -q -t -m pbm -d 100 -f " + q(out) + " " + q(file) + " >hp2xx.log 2>&1") != 0) {
+    ADD_FAILURE() << "hp2xx failed on " << file << ": " << slurp("hp2xx.log");
+    return {};
+  }
+  return read_pnm(out);
+}
+
+// TIFF: libtiff's tiffinfo must accept the file; PIL gives its palette
+// indices.
+Picture render_tiff(const std::string &file) {
+  if (shell("tiffinfo " + q(file) + " >tiffinfo.log 2>&1") != 0) {
+    ADD_FAILURE() << "tiffinfo rejects " << file << ": " << slurp("tiffinfo.log");
+    return {};
+  }
+  const std::string info = slurp("tiffinfo.log");
+  EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+  EXPECT_NE(info.find("palette color"), std::string::npos) << info;
+  const std::string out = file + ".pgm";
+  const std::string py =
+      "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+      "assert im.mode == 'P', im.mode\nw, h = im.size\n"
+      "open(sys.argv[2], 'wb').write(b'P5\\n%d %d\\n255\\n' % (w, h) + im.tobytes())\n";
+  tooltest::spit("tif2pgm.py", py);
+  if (shell("/usr/bin/python3 tif2pgm.py " + q(file) + " " + q(out) + " >pil.log 2>&1") != 0) {
+    ADD_FAILURE() << "PIL cannot read " << file << ": " << slurp("pil.log");
+    return {};
+  }
+  return read_pnm(out);
+}
+
+// The library's "!Bitmap" image file: an 80-byte header of a text and nine
+// numbers (width, height, depth, bytes per row, ...), then the rows of
+// colour numbers.
+Picture render_imag(const std::string &file) {
+  Picture p;
+  const std::string s = slurp(file);
+  if (s.size() < 80 || s.compare(0, 20, "!Bitmap KORVAL VIRT ") != 0) {
+    ADD_FAILURE() << file << " has no image header";
+    return p;
+  }
+  const std::string head = s.substr(20, 60);
+  long f[9];
+  const char *c = head.c_str();
+  for (long &v : f) {
+    char *end;
+    v = std::strtol(c, &end, 10);
+    c = end;
+  }
+  const long w = f[0], h = f[1], depth = f[2], row = f[3];
+  if (depth != 8 || w <= 0 || h <= 0 || row < w ||
+      s.size() != 80 + static_cast<size_t>(row) * static_cast<size_t>(h)) {
+    ADD_FAILURE() << file << ": header " << head << " does not fit " << s.size() << " bytes";
+    return p;
+  }
+  p.w = static_cast<int>(w);
+  p.h = static_cast<int>(h);
+  p.px.resize(static_cast<size_t>(w) * h);
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x)
+      p.px[static_cast<size_t>(y * w + x)] = static_cast<unsigned char>(s[80 + y * row + x]);
+  return p;
+}
+
+void put_line(Picture &p, int x0, int y0, int x1, int y1, uint32_t colour = 1) {
+  const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    if (x0 >= 0 && x0 < p.w && y0 >= 0 && y0 < p.h)
+      p.px[static_cast<size_t>(y0) * p.w + x0] = colour;
+    if (x0 == x1 && y0 == y1) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+// A Tektronix stream with 10-bit addresses (1024 by 792, y upwards): GS
+// starts vectors whose first address is a move, FS plots points, US and
+// ESC sequences leave graph mode. An address is HiY LoY HiX LoX, where a
+// draw sends only the bytes that changed; a 0x20..0x3F byte is HiX right
+// after LoY, else HiY, and LoX completes the address. The stream must
+// begin with ESC FF (clear the screen) and GS.
+Picture render_tek(const std::string &file) {
+  Picture p;
+  const std::string s = slurp(file);
+  if (s.size() < 3 || s[0] != '\x1b' || s[1] != '\x0c' || s[2] != '\x1d') {
+    ADD_FAILURE() << file << " does not begin with ESC FF GS";
+    return p;
+  }
+  p.w = 1024;
+  p.h = 792;
+  p.px.assign(static_cast<size_t>(p.w) * p.h, 0);
+  enum { kAlpha, kVector, kPoint } mode = kAlpha;
+  bool dark = true, after_loy = false, esc = false;
+  int hiy = 0, loy = 0, hix = 0, cx = 0, cy = 0, addresses = 0;
+  for (unsigned char b : s) {
+    if (esc) {
+      esc = false;
+      continue;
+    }
+    if (b == 0x1b) {
+      esc = true;
+    } else if (b == 0x1d) {
+      mode = kVector;
+      dark = true;
+    } else if (b == 0x1c) {
+      mode = kPoint;
+    } else if (b == 0x1f) {
+      mode = kAlpha;
+    } else if (mode != kAlpha && b >= 0x20) {
+      if (b < 0x40) {
+        if (after_loy) {
+          hix = b & 0x1f;
+        } else {
+          hiy = b & 0x1f;
+        }
+        after_loy = false;
+      } else if (b >= 0x60) {
+        loy = b & 0x1f;
+        after_loy = true;
+      } else {
+        const int x = hix * 32 + (b & 0x1f), y = 791 - (hiy * 32 + loy);
+        after_loy = false;
+        ++addresses;
+        if (mode == kPoint) {
+          put_line(p, x, y, x, y);
+        } else if (!dark) {
+          put_line(p, cx, cy, x, y);
+        }
+        dark = false;
+        cx = x;
+        cy = y;
+      }
+    }
+  }
+  EXPECT_GT(addresses, 100) << file;
+  return p;
+}
+
+// The lines of a CGM or VORMIX file drawn here, with their colour numbers,
+// on a picture of the default page at a third of a plot unit per pixel, y
+// upwards in the files. The second conversion to PostScript judges these
+// files through the driver's own readers, where a fault that a writer and a
+// reader share (a turned axis, say) would cancel out; this picture does not
+// depend on them.
+class Vectors {
+ public:
+  Vectors() {
+    pic_.w = 990;
+    pic_.h = 700;
+    pic_.px.assign(static_cast<size_t>(pic_.w) * pic_.h, 256);  // 256: no line
+  }
+  void colour(int c) { colour_ = static_cast<uint32_t>(c); }
+  void point(double x, double y, bool draw) {
+    const int px = static_cast<int>(std::lround(x / 3.0));
+    const int py = pic_.h - 1 - static_cast<int>(std::lround(y / 3.0));
+    if (draw && have_) put_line(pic_, lx_, ly_, px, py, colour_);
+    lx_ = px;
+    ly_ = py;
+    have_ = true;
+  }
+  const Picture &picture() const { return pic_; }
+
+ private:
+  Picture pic_;
+  uint32_t colour_ = 1;
+  int lx_ = 0, ly_ = 0;
+  bool have_ = false;
+};
+
+// VORMIX: a header line with the page width and height in cm, then lines of
+// items of ten characters: values below 2 are coordinates (x, then y) as
+// fractions of the longer page side, 2.0 and 3.0 put the pen down and up for
+// the pair just given, 9.0 ends the drawing, 99.0 adds 89 to the colour
+// item that follows, and any other value v gives the colour v - 9 (256 is
+// colour 0).
+Picture decode_vormix(const std::string &file) {
+  std::istringstream in(slurp(file));
+  std::string line;
+  Vectors v;
+  if (!std::getline(in, line) || line.size() < 20) {
+    ADD_FAILURE() << file << ": no VORMIX header";
+    return {};
+  }
+  const double w = std::atof(line.substr(0, 10).c_str()) * 100.0;
+  const double h = std::atof(line.substr(10, 10).c_str()) * 100.0;
+  const double m = std::max(w, h);
+  EXPECT_GT(m, 0.0) << file;
+  double pair[2];
+  int held = 0, acc = 0;
+  bool down = false, ended = false;
+  auto flush = [&] {
+    if (held == 2) v.point(pair[0] * m, pair[1] * m, down);
+    held = 0;
+  };
+  while (!ended && std::getline(in, line)) {
+    for (size_t at = 0; at + 10 <= line.size() && !ended; at += 10) {
+      const double item = std::atof(line.substr(at, 10).c_str());
+      if (item < 2.0) {
+        if (held == 2) flush();
+        pair[held++] = item;
+      } else if (item == 2.0 || item == 3.0) {
+        down = item == 2.0;
+      } else if (item == 9.0) {
+        flush();
+        ended = true;
+      } else if (item == 99.0) {
+        acc += 89;
+      } else {
+        flush();
+        const int c = acc + static_cast<int>(item) - 9;
+        v.colour(c == 256 ? 0 : c);
+        acc = 0;
+      }
+    }
+  }
+  EXPECT_TRUE(ended) << file << ": no end item";
+  return v.picture();
+}
+
+// CGM: the POLYLINE and LINE COLOUR elements, found with the test's own
+// element walker; a VDC unit is 0.05 mm, from -32767 up.
+Picture decode_cgm(const std::string &file) {
+  const CgmWalk walk = cgm_walk(slurp(file));
+  if (!walk.ok) {
+    ADD_FAILURE() << file << ": " << walk.error;
+    return {};
+  }
+  Vectors v;
+  for (const CgmElement &e : walk.elements) {
+    if (e.is(5, 4) && !e.params.empty()) v.colour(e.params[0]);
+    if (!e.is(4, 1)) continue;
+    bool first = true;
+    for (const auto &pt : cgm_points(e)) {
+      v.point((pt.first + 32767) / 2.0, (pt.second + 32767) / 2.0, !first);
+      first = false;
+    }
+  }
+  return v.picture();
+}
+
+// ---------------------------------------------------------------------------
+// Comparison in cells
+// ---------------------------------------------------------------------------
+
+uint32_t background(const Picture &p) {
+  std::map<uint32_t, size_t> n;
+  for (uint32_t c : p.px) ++n[c];
+  return std::max_element(n.begin(), n.end(),
+                          [](const auto &a, const auto &b) { return a.second < b.second; })
+      ->first;
+}
+
+struct Cells {
+  int cw = 0, ch = 0;
+  std::vector<int> ink;          // 1 when the cell holds ink
+  std::vector<uint32_t> colour;  // its most frequent ink value
+};
+
+Cells cells_of(const Picture &p, int w, int h, uint32_t bg) {
+  Cells c;
+  c.cw = (w + kCell - 1) / kCell;
+  c.ch = (h + kCell - 1) / kCell;
+  c.ink.assign(static_cast<size_t>(c.cw) * c.ch, 0);
+  c.colour.assign(c.ink.size(), bg);
+  for (int cy = 0; cy < c.ch; ++cy) {
+    for (int cx = 0; cx < c.cw; ++cx) {
+      std::map<uint32_t, int> n;
+      for (int y = cy * kCell; y < std::min(h, (cy + 1) * kCell); ++y)
+        for (int x = cx * kCell; x < std::min(w, (cx + 1) * kCell); ++x)
+          if (p.at(x, y) != bg) ++n[p.at(x, y)];
+      if (n.empty()) continue;
+      const size_t i = static_cast<size_t>(cy) * c.cw + cx;
+      c.ink[i] = 1;
+      c.colour[i] = std::max_element(n.begin(), n.end(), [](const auto &a, const auto &b) {
+                      return a.second < b.second;
+                    })->first;
+    }
+  }
+  return c;
+}
+
+struct Score {
+  double ink = 0.0;     // shared ink cells over ink cells of either picture
+  double colour = 0.0;  // shared ink cells whose colours agree
+  int cells = 0;        // ink cells of the first picture
+};
+
+Score score(const Cells &a, const Cells &b) {
+  Score s;
+  int both = 0, either = 0, same = 0;
+  for (size_t i = 0; i < a.ink.size(); ++i) {
+    s.cells += a.ink[i];
+    if (a.ink[i] || b.ink[i]) ++either;
+    if (a.ink[i] && b.ink[i]) {
+      ++both;
+      if (a.colour[i] == b.colour[i]) ++same;
+    }
+  }
+  s.ink = either ? static_cast<double>(both) / either : 0.0;
+  s.colour = both ? static_cast<double>(same) / both : 0.0;
+  return s;
+}
+
+enum class Warp { kNone, kMirror, kUpsideDown, kScaled };
+
+Picture warp(const Picture &p, Warp how) {
+  Picture o = p;
+  const uint32_t bg = background(p);
+  for (int y = 0; y < p.h; ++y) {
+    for (int x = 0; x < p.w; ++x) {
+      int sx = x, sy = y;
+      if (how == Warp::kMirror) sx = p.w - 1 - x;
+      if (how == Warp::kUpsideDown) sy = p.h - 1 - y;
+      if (how == Warp::kScaled) {
+        sx = static_cast<int>(x / 0.97);
+        sy = static_cast<int>(y / 0.97);
+      }
+      o.px[static_cast<size_t>(y) * p.w + x] = sx < p.w && sy < p.h ? p.at(sx, sy) : bg;
+    }
+  }
+  return o;
+}
+
+// The converted picture matches the direct one: the same size (to a pixel
+// or two), the same background, nearly the same ink cells and, for a judge
+// that shows colours, nearly the same colours. Mirrored, upside down or
+// scaled, the direct picture itself must fail the same measure, which shows
+// that the plot and the tolerance can tell such faults.
+void expect_match(const Picture &direct, const Picture &conv, bool colours,
+                  const std::string &what) {
+  ASSERT_FALSE(direct.empty()) << what << ": no direct picture";
+  ASSERT_FALSE(conv.empty()) << what << ": no converted picture";
+  EXPECT_LE(std::abs(direct.w - conv.w), 2) << what << ": width " << direct.w << " / " << conv.w;
+  EXPECT_LE(std::abs(direct.h - conv.h), 2) << what << ": height " << direct.h << " / " << conv.h;
+  const uint32_t bg = background(direct);
+  EXPECT_EQ(background(conv), bg) << what;
+  const int w = std::min(direct.w, conv.w), h = std::min(direct.h, conv.h);
+  const Cells d = cells_of(direct, w, h, bg);
+  const Score s = score(d, cells_of(conv, w, h, bg));
+  EXPECT_GT(s.cells, 200) << what << ": the direct picture is nearly empty";
+  EXPECT_GE(s.ink, kMinInk) << what << ": ink cells agree " << s.ink;
+  if (colours) {
+    EXPECT_GE(s.colour, kMinColour) << what << ": colours agree " << s.colour;
+  }
+  for (Warp how : {Warp::kMirror, Warp::kUpsideDown, Warp::kScaled}) {
+    const Score c = score(d, cells_of(warp(direct, how), w, h, bg));
+    EXPECT_LT(c.ink, kMinInk) << what << ": a warped picture passes (" << static_cast<int>(how)
+                              << ", " << c.ink << ")";
+  }
+  size_t ink_d = 0, ink_c = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      ink_d += direct.at(x, y) != bg;
+      ink_c += conv.at(x, y) != bg;
+    }
+  const double ratio = ink_d ? static_cast<double>(ink_c) / ink_d : 0.0;
+  EXPECT_NEAR(ratio, 1.0, kMaxPixels) << what << ": ink pixels " << ink_c << " for " << ink_d;
+  std::printf("%-14s cells %.3f colours %.3f pixels %.3f\n", what.c_str(), s.ink, s.colour, ratio);
+}
+
+// ---------------------------------------------------------------------------
+// The round trips
+// ---------------------------------------------------------------------------
+
+struct Format {
+  const char *device;  // the keyword of the library and of kordrv_nw
+  const char *ext;     // the extension of a file named for it
+};
+
+void PrintTo(const Format &f, std::ostream *os) { *os << f.device; }
+
+const Format kInputs[] = {{"VORM", ".met"}, {"CGM", ".cgm"}, {"HPGL", ".hpg"}};
+const Format kOutputs[] = {{"POST", ".psc"}, {"PSCL", ".psc"}, {"HPGL", ".hpg"}, {"CGM", ".cgm"},
+                           {"VORM", ".met"}, {"TIFF", ".tif"}, {"IMAG", ".img"}, {"TEKT", ""}};
+
+// Writes the plot with plotgen on a device into a file; its reported name.
+std::string plot(const std::string &device, const std::string &file) {
+  const Result r = run(kPlotgen, {device, file});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::string name = r.out.substr(0, r.out.find('\n'));
+  EXPECT_TRUE(tooltest::exists(name)) << device << ": " << r.out;
+  return name;
+}
+
+// Converts a file with kordrv_nw; the name of the file that it reports.
+std::string convert(const std::vector<std::string> &args) {
+  const Result r = tooltest::kordrv(args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string tag = "' file '";
+  const size_t at = r.out.find(tag);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no output reported: " << r.out;
+    return "";
+  }
+  const size_t from = at + tag.size();
+  const std::string name = r.out.substr(from, r.out.find("' is created!", from) - from);
+  EXPECT_TRUE(tooltest::exists(name)) << r.out;
+  return name;
+}
+
+// The pen numbers of the HPGL drawing instructions, in order of appearance.
+std::vector<int> hpgl_pens(const std::string &file) {
+  std::vector<int> pens;
+  const std::string s = slurp(file);
+  int pen = 0;
+  for (size_t at = 0; (at = s.find_first_of("SP", at)) != std::string::npos; ++at) {
+    if (s.compare(at, 2, "SP") == 0) pen = std::atoi(s.c_str() + at + 2);
+    if (s.compare(at, 2, "PD") == 0 && std::find(pens.begin(), pens.end(), pen) == pens.end())
+      pens.push_back(pen);
+  }
+  std::sort(pens.begin(), pens.end());
+  return pens;
+}
+
+// The picture of a file of a device as its judge shows it; CGM and VORMIX
+// go through a second conversion to PostScript. (Their direct plots are
+// therefore compared as the library's direct PostScript, so that a fault
+// of a reader cannot hide in both pictures.)
+Picture judge(const std::string &device, const std::string &file) {
+  const std::string d = device;
+  if (d == "POST" || d == "PSCL") return render_ps(file);
+  if (d == "HPGL") return render_hpgl(file);
+  if (d == "TIFF") return render_tiff(file);
+  if (d == "IMAG") return render_imag(file);
+  if (d == "TEKT") return render_tek(file);
+  const std::string ps = convert({file, "POST", "F=" + file + ".psc"});
+  return ps.empty() ? Picture{} : render_ps(ps);
+}
+
+class RoundTrip : public ::testing::TestWithParam<std::tuple<Format, Format>> {};
+
+TEST_P(RoundTrip, ConvertedPlotMatchesDirectPlot) {
+  const Format in = std::get<0>(GetParam()), out = std::get<1>(GetParam());
+  Install inst;
+  const std::string input = plot(in.device, std::string("plot") + in.ext);
+  const std::string d = out.device;
+  const bool via_ps = d == "CGM" || d == "VORM";
+  const std::string direct =
+      plot(via_ps ? "POST" : d, std::string("direct") + (via_ps ? ".psc" : out.ext));
+  const std::string converted = convert({input, out.device});
+  ASSERT_FALSE(converted.empty());
+  const std::string base = converted.substr(0, converted.find('.'));
+  EXPECT_EQ(base.rfind("plot", 0), 0u) << "output named " << converted;
+  // The grey or colour pixels of the judges all carry the colour numbers;
+  // hp2xx and the Tektronix stream show ink only, so the pens of HPGL are
+  // compared in the files.
+  const bool colours = d != "HPGL" && d != "TEKT";
+  expect_match(judge(via_ps ? "POST" : d, direct), judge(d, converted), colours,
+               std::string(in.device) + "->" + d);
+  if (d == "HPGL") {
+    EXPECT_EQ(hpgl_pens(converted), hpgl_pens(direct));
+  }
+  if (via_ps) {
+    const std::string own = plot(d, std::string("direct") + out.ext);
+    if (d == "CGM") {
+      expect_match(decode_cgm(own), decode_cgm(converted), true, std::string(in.device) + "->CGM'");
+    } else {
+      expect_match(decode_vormix(own), decode_vormix(converted), true,
+                   std::string(in.device) + "->VORM'");
+    }
+  }
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::tuple<Format, Format>> &info) {
+  return std::string(std::get<0>(info.param).device) + "_to_" + std::get<1>(info.param).device;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(kInputs),
+                                            ::testing::ValuesIn(kOutputs)),
+                         case_name);
+
+}  // namespace
