@@ -434,8 +434,14 @@ int run(Driver &d, int argc) {
     const bool rewrite = d.npage1 != 1 || d.npages != 0 || d.ihwori == 1 || d.ihwpag == 1 ||
                          std::fabs(d.xsclfc - 1.0f) > 0.001f;
     if (rewrite) {
-      std::printf(" <<<< PostScript files cannot be rewritten by this version!\n");
-      return 1;
+      if (pscfil(d) != 0) return 1;
+      if (d.iconv == 1) {
+        created(d);
+      } else {
+        const bool temporary = d.iout == 0;
+        if (prtfil(d, d.cout, temporary, temporary) != 0) return 1;
+      }
+      return remove_input(d);
     }
     if (d.iconv == 1) {
       std::printf("The fileformat is already PostScript!\n");

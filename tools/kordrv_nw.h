@@ -61,6 +61,30 @@ using Reader = int (*)(std::FILE *fp, int *w, int *h, int pass);
 int gks001(std::FILE *fp, int *w, int *h, int pass);  // VORMIX
 int cgm001(std::FILE *fp, int *w, int *h, int pass);  // binary CGM
 int hpg001(std::FILE *fp, int *w, int *h, int pass);  // HPGL
+int psc001(std::FILE *fp, int *w, int *h, int pass);  // the library's PostScript
+
+// The options of the run that the PostScript replay needs (page range,
+// colour table of the command line).
+void pscset(const Driver &d);
+// The largest image of a PostScript image file, in pixels per side.
+bool image_size_ok(int w, int h);
+// Replays of the image files' pixel data, after the image operator: grey
+// (one byte a pixel) and colour (three). 0, or 1 when memory is short.
+int psimg1(std::FILE *fp, int width, int height);
+int psimg2(std::FILE *fp, int width, int height);
+// The value of two hexadecimal digits (other characters count as 0).
+int getdec(char hi, char lo);
+// The entry of the current colour table nearest to the colour (0..255 each).
+int indrgb(int red, int green, int blue);
+// Rewrites the PostScript input for another page range, scale or origin into
+// d.cout (versioned; d.cout then holds the name). 0, or 1 after a message.
+int pscfil(Driver &d);
+
+// The readers' page clipping: the page of w by h plot units, and a point
+// with pen code 3 (move) or 2 (draw), sent on to xjdraw where it lies on
+// the page.
+void clip_page(int w, int h);
+void clip_point(double x, double y, int pen);
 
 // Re-plots the input through the library: 0 after a complete output (whose
 // name is then in d.cout), 1 after a message.

@@ -200,6 +200,9 @@ inline void add_digit(int64_t &v, int d) {
 
 }  // namespace
 
+void clip_page(int w, int h) { g_clip.set(w, h); }
+void clip_point(double x, double y, int pen) { g_clip.point(x, y, pen); }
+
 int gks001(std::FILE *fp, int *w, int *h, int pass) {
   LineReader in(fp);
   const char *p;
@@ -366,15 +369,14 @@ int hpg001(std::FILE *fp, int *w, int *h, int pass) {
 }
 
 int drvfil(Driver &d) {
-  Reader reader = nullptr;
+  Reader reader = psc001;
   switch (d.ifil) {
     case kVormix: reader = gks001; break;
     case kCgm: reader = cgm001; break;
     case kHpgl: reader = hpg001; break;
-    default:
-      std::printf(" <<<< PostScript files cannot be re-plotted by this version!\n");
-      return 1;
+    default: pscset(d); break;
   }
+  const bool ps = d.ifil == kPostScript;
   const char *mode = d.ifil == kCgm ? "rb" : "r";
   std::FILE *fp = std::fopen(d.cfil.c_str(), mode);
   if (!fp) {
@@ -390,33 +392,60 @@ int drvfil(Driver &d) {
     std::printf(" <<<< The page of %s is too large!\n", d.cfil.c_str());
     return 1;
   }
+  const int dev = d.ndev;
+  if (d.ipsimg != 0) {
+    if (dev >= 100 && dev <= 600) {
+      std::printf(" <<<< File and device formats are not compatible!\n");
+      return 1;
+    }
+    if (!image_size_ok(d.nwidth, d.nheight)) {
+      std::printf(" <<<< The image size of the PostScript file is damaged!\n");
+      return 1;
+    }
+  }
   if (d.ihwori == 1) hworig(d.nhwxor, d.nhwyor);
   if (d.ihwpag == 1) hwpage(d.nhwxpg, d.nhwypg);
   if (w >= 1 && h >= 1) page(w, h);  // else the library's default page
   metafl(d.ctype.c_str());
   setfil(d.cout.c_str());
-  sclfac(d.xsclfc);
-  if (d.irotmd == 1) pagmod("port");
-  if (d.irotmd == 2) pagmod("none");
-  if (d.isclmd == 1) sclmod("full");
-  if (d.irevsc == 1) scrmod("revers");
+  // A PostScript file brings its own scale and orientation.
+  if (!ps) {
+    sclfac(d.xsclfc);
+    if (d.irotmd == 1) pagmod("port");
+    if (d.irotmd == 2) pagmod("none");
+    if (d.isclmd == 1) sclmod("full");
+    if (d.irevsc == 1) scrmod("revers");
+  }
+  if (d.ipsimg != 0) {
+    winsiz(d.nwidth, d.nheight);  // a window or raster of the image's size
+    clrmod("full");
+  }
   if (d.iwind == 1) winsiz(d.nwwind, d.nhwind);
   korlog("drv");
   if (d.ibacks == 1) x11mod("store");
   korini();
 
-  const int dev = d.ndev;
-  if (dev <= 99 || dev == 501 || dev == 502 || dev > 600) {
-    if (d.nclrtb == -1) {
-      if (d.vlt.nentry <= 8) setvlt("small");
-      for (int i = 0; i < d.vlt.nentry; ++i) {
-        setind(i, d.vlt.xred[i], d.vlt.xgreen[i], d.vlt.xblue[i]);
+  if (d.ipsimg == 0) {
+    if (dev <= 99 || dev == 501 || dev == 502 || dev > 600) {
+      if (d.nclrtb == -1) {
+        if (d.vlt.nentry <= 8) setvlt("small");
+        for (int i = 0; i < d.vlt.nentry; ++i) {
+          setind(i, d.vlt.xred[i], d.vlt.xgreen[i], d.vlt.xblue[i]);
+        }
+        if (dev > 74 && is_window(dev)) shwvlt();
+      } else if (!ps || d.iclrtb == 1) {
+        // RAIN is the library's default table and is never set.
+        if (d.nclrtb != 1) setvlt(d.cvlt.c_str());
+        if (d.nclrtb == 0 && ps) {
+          setind(0, 1.0f, 1.0f, 1.0f);  // white paper, black lines
+          setind(1, 0.0f, 0.0f, 0.0f);
+        }
       }
-      if (dev > 74 && is_window(dev)) shwvlt();
-    } else if (d.nclrtb != 1) {
+    } else if (ps && d.iclrtb == 1 && d.nclrtb >= 0) {
       setvlt(d.cvlt.c_str());
     }
   }
+  if (ps) complx();  // re-drawn characters use the complex stroke font
 
   fp = std::fopen(d.cfil.c_str(), mode);
   int r2 = 1;
