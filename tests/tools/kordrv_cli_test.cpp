@@ -396,7 +396,8 @@ TEST(KordrvFormats, FirstBytesDecideTheFormat) {
        "del\nPRES\nprescribe.kyo\n",
        "",
        "prescribe.kyo"},
-      // "%!PS-Adobe" is PostScript; it can be passed on, not rewritten.
+      // "%!PS-Adobe" is PostScript; a file the library did not write can be
+      // passed on, but neither rewritten nor re-plotted.
       {"adobe.ps", "", {"POST"}, 0, "The fileformat is already PostScript!\n", "", "", "adobe.psc"},
       {"adobe.ps", "", {"PSN"}, 0, "", "keep\nPSN\nadobe.ps\n", "adobe.ps", ""},
       {"adobe.ps", "", {"PSCOL"}, 0, "", "keep\nPSCOL\nadobe.ps\n", "adobe.ps", ""},
@@ -404,7 +405,7 @@ TEST(KordrvFormats, FirstBytesDecideTheFormat) {
        "",
        {"POST", "S=0.5"},
        1,
-       " <<<< PostScript files cannot be rewritten by this version!\n",
+       " <<<< The PostScript file is not created by KORVAL!\n",
        "",
        "adobe.ps",
        "adobe.psc"},
@@ -412,7 +413,7 @@ TEST(KordrvFormats, FirstBytesDecideTheFormat) {
        "",
        {"PSA", "DEL"},
        1,
-       " <<<< PostScript files cannot be rewritten by this version!\n",
+       " <<<< The PostScript file is not created by KORVAL!\n",
        "",
        "adobe.ps",
        "kor00000.tmp"},
@@ -420,7 +421,7 @@ TEST(KordrvFormats, FirstBytesDecideTheFormat) {
        "",
        {"VORM", "DEL"},
        1,
-       " <<<< PostScript files cannot be re-plotted by this version!\n"
+       " <<<< The PostScript file is not created by KORVAL!\n"
        " <<<< adobe.ps is not removed!\n",
        "",
        "adobe.ps",
