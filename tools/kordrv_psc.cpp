@@ -32,6 +32,9 @@ constexpr int kLineMax = 82;             // characters of one read
 constexpr int kStore = 20;               // numbers kept per operator
 constexpr int kPoints100 = 100;          // points of the line store
 constexpr int kImageMax = 2000;          // largest image side in pixels
+// Largest page of a PostScript file in plot units (5 m): the library fits
+// its pages to the paper, and a page bounds every fill of the replay.
+constexpr double kPageMax = 50000.0;
 
 // Options of the run that the replay needs.
 int g_npage1 = 1, g_npages = 0, g_iclrtb = 0, g_nclrtb = 1;
@@ -314,7 +317,7 @@ int psc001(std::FILE *fp, int *w, int *h, int pass) {
   const bool port = std::strstr(l3, " P") != nullptr;
   double ew = (bb[2] - bb[0]) / (2.0 * kPoints), eh = (bb[3] - bb[1]) / (2.0 * kPoints);
   if (!port) std::swap(ew, eh);
-  if (!(ew >= 0.0 && eh >= 0.0 && ew <= kMaxPage && eh <= kMaxPage)) {
+  if (!(ew >= 0.0 && eh >= 0.0 && ew <= kPageMax && eh <= kPageMax)) {
     std::printf(" <<<< The BoundingBox of the PostScript file is damaged!\n");
     return 1;
   }
