@@ -38,6 +38,7 @@ constexpr double kPageMax = 50000.0;
 
 // Options of the run that the replay needs.
 int g_npage1 = 1, g_npages = 0, g_iclrtb = 0, g_nclrtb = 1;
+int g_ndev = 0;  // the device: images go only to windows and rasters
 // Orientation and page of the file, from pass 1.
 bool g_port = false;
 int g_width = 0, g_yres = 0;
@@ -305,6 +306,7 @@ void pscset(const Driver &d) {
   g_npages = d.npages;
   g_iclrtb = d.iclrtb;
   g_nclrtb = d.nclrtb;
+  g_ndev = d.ndev;
 }
 
 bool image_size_ok(int w, int h) { return w >= 1 && h >= 1 && w <= kImageMax && h <= kImageMax; }
@@ -473,6 +475,10 @@ int psc001(std::FILE *fp, int *w, int *h, int pass) {
       } else if (tok == "erasepage") {
         if (rp.drawing) erase();
       } else if (tok == "image" || tok == "colorimage") {
+        if (g_ndev >= 100 && g_ndev <= 600) {
+          std::printf(" <<<< File and device formats are not compatible!\n");
+          return 1;
+        }
         if (!image_size_ok(rp.iw, rp.ih)) {
           std::printf(" <<<< The image size of the PostScript file is damaged!\n");
           return 1;
@@ -505,10 +511,10 @@ class FontKeeper {
       if (end == std::string::npos) end = s.size();
       const std::string tok = s.substr(pos, end - pos);
       pos = end;
-      if (tok == "ReEncodeSmall" && last_[0][0] == '/' && last_[1][0] == '/') {
+      if (tok == "ReEncodeSmall" && is_name(last_[0]) && is_name(last_[1])) {
         std::fprintf(out, "%s %s %s ReEncodeSmall\n", last_[0].c_str(), last_[1].c_str(),
                      last_[2].c_str());
-      } else if (tok == "font" && last_[1][0] == '/') {
+      } else if (tok == "font" && is_name(last_[1])) {
         std::fprintf(out, "%s %s font\n", last_[1].c_str(), last_[2].c_str());
       }
       last_[0] = last_[1];
@@ -518,6 +524,8 @@ class FontKeeper {
   }
 
  private:
+  // A font name: a literal name or a string (the library writes strings).
+  static bool is_name(const std::string &t) { return t[0] == '/' || t[0] == '('; }
   std::string last_[3] = {" ", " ", " "};
 };
 

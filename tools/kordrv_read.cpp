@@ -105,11 +105,12 @@ class PageClip {
   }
 
  private:
-  // The readers' files store points a little coarser than the page (VORMIX
-  // keeps the page in whole millimetres and the points as fractions of its
-  // longer side), so a point on the page's edge can come back up to one
-  // unit beyond it: such points are put on the edge.
-  static constexpr double kSnap = 1.5;
+  // The readers' files store the page a little coarser than the points
+  // (VORMIX keeps the page to a millimetre, 10 plot units, and the points as
+  // fractions of its longer side; CGM and HPGL add 1.5 to the extent), so a
+  // point on the page's edge can come back up to half a millimetre beyond
+  // it: such points are put on the edge.
+  static constexpr double kSnap = 6.0;
   static double snap(double v, double hi) {
     if (v < 0.0 && v >= -kSnap) return 0.0;
     if (v > hi && v <= hi + kSnap) return hi;
