@@ -38,24 +38,7 @@ void expect_run(const Result &r, int status, const std::string &out) {
 
 using tooltest::lines_of;
 
-// The instructions of an HPGL file after its first line (" SP1;").
-std::vector<std::string> hpgl_items(const std::string &file) {
-  std::string text = slurp(file);
-  const size_t nl = text.find('\n');
-  text = nl == std::string::npos ? "" : text.substr(nl + 1);
-  std::vector<std::string> items;
-  std::string item;
-  for (char c : text) {
-    if (c == '\n') continue;
-    if (c == ';') {
-      items.push_back(item);
-      item.clear();
-    } else {
-      item += c;
-    }
-  }
-  return items;
-}
+using tooltest::hpgl_items;
 
 // A binary CGM file of 16-bit big-endian words.
 std::string cgm(const std::vector<int> &words) {

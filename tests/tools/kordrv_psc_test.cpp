@@ -73,24 +73,7 @@ struct Pt {
 Pt port(double a, double b, double s = 1.0) { return {s * a / 2.0, 800.0 - s * b / 2.0}; }
 Pt land(double a, double b, double s = 1.0) { return {s * b / 2.0, s * a / 2.0}; }
 
-// The instructions of an HPGL file after its first line (" SP1;").
-std::vector<std::string> hpgl_items(const std::string &file) {
-  std::string text = slurp(file);
-  const size_t nl = text.find('\n');
-  text = nl == std::string::npos ? "" : text.substr(nl + 1);
-  std::vector<std::string> items;
-  std::string item;
-  for (char c : text) {
-    if (c == '\n') continue;
-    if (c == ';') {
-      items.push_back(item);
-      item.clear();
-    } else {
-      item += c;
-    }
-  }
-  return items;
-}
+using tooltest::hpgl_items;
 
 // An HPGL move or draw of HPGL 401: 4 units per plot unit, y from the
 // bottom over the largest page coordinate h - 1.

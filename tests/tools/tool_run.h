@@ -71,6 +71,25 @@ class Install : public TempDir {
   _exit(127);
 }
 
+// The instructions of an HPGL file after its first line (" SP1;").
+inline std::vector<std::string> hpgl_items(const std::string &file) {
+  std::string text = slurp(file);
+  const size_t nl = text.find('\n');
+  text = nl == std::string::npos ? "" : text.substr(nl + 1);
+  std::vector<std::string> items;
+  std::string item;
+  for (char c : text) {
+    if (c == '\n') continue;
+    if (c == ';') {
+      items.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  return items;
+}
+
 struct Result {
   int status = -1;      // exit status; -1 when the program did not exit
   int signal = 0;       // the signal that ended it, if any

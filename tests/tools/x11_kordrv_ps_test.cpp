@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "roundtrip.h"
-#include "x11_xvfb.h"
+#include "x11_tool.h"
 
 namespace {
 
@@ -26,62 +26,6 @@ using namespace roundtrip;
 using Clock = std::chrono::steady_clock;
 
 const char *kPsgen = KORVAL_PSGEN;
-
-// kordrv_nw started in the background, its output in kordrv.log; killed if
-// it still runs at the end of the test.
-class Running {
- public:
-  explicit Running(const std::vector<std::string> &args) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      FILE *f = std::freopen("kordrv.log", "w", stdout);
-      (void)f;
-      dup2(1, 2);
-      tooltest::exec_program(tooltest::kKordrv, args);
-    }
-  }
-  ~Running() {
-    if (pid_ > 0 && status_ == -1) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  // The exit status once the program has ended within the timeout, else -1.
-  int wait(int timeout_ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (status_ == -1) {
-      int st = 0;
-      if (waitpid(pid_, &st, WNOHANG) == pid_) {
-        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-      } else if (Clock::now() >= end) {
-        break;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = -1;
-};
-
-// The first mapped top-level window with a title, 0 when there is none.
-Window shown_window(Display *d) {
-  Window root = DefaultRootWindow(d), parent, *kids = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (XQueryTree(d, root, &root, &parent, &kids, &n)) {
-    for (unsigned i = 0; i < n && !found; ++i) {
-      const x11test::Geometry g = x11test::geometry_of(d, kids[i]);
-      if (g.viewable && g.w >= 20 && g.h >= 20 && !x11test::title_of(d, kids[i]).empty())
-        found = kids[i];
-    }
-  }
-  if (kids) XFree(kids);
-  return found;
-}
 
 // The window's picture as 0xRRGGBB (each pixel value is looked up in the
 // window's colour map once).
@@ -108,14 +52,14 @@ Picture grab(Display *d, Window w) {
 // changing, hands it to look, then clicks button 2 until the program ends;
 // expects status 0.
 void show(const std::string &file, const std::function<void(const Picture &)> &look) {
-  Running prog({file, "XWIN"});
+  tooltest::Background prog(tooltest::kKordrv, {file, "XWIN"}, "kordrv.log");
   Display *d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
   Window w = 0;
   Picture last, now;
   const auto end = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < end && prog.wait(0) == -1) {
-    if (!w) w = shown_window(d);
+    if (!w) w = tooltest::shown_window(d, 19);
     if (w) {
       now = grab(d, w);
       if (!now.empty() && now.px == last.px) break;

@@ -13,74 +13,13 @@
 #include <string>
 #include <thread>
 
-#include "tool_run.h"
-#include "x11_xvfb.h"
+#include "x11_tool.h"
 
 namespace {
 
 const char *kPlotgen = KORVAL_PLOTGEN;
 
 using Clock = std::chrono::steady_clock;
-
-// A started program, its output in a file; killed if still running at the
-// end of the test.
-class Background {
- public:
-  Background(const std::string &prog, const std::vector<std::string> &args,
-             const std::string &log) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      FILE *f = std::freopen(log.c_str(), "w", stdout);
-      (void)f;
-      dup2(1, 2);
-      tooltest::exec_program(prog, args);
-    }
-  }
-  ~Background() {
-    if (pid_ > 0 && !done_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  // The exit status once the program ended within the timeout (128 plus
-  // the signal that ended it), else -1.
-  int wait(int timeout_s) {
-    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
-    for (;;) {
-      if (done_) return status_;
-      int st = 0;
-      if (waitpid(pid_, &st, WNOHANG) == pid_) {
-        done_ = true;
-        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        return status_;
-      }
-      if (Clock::now() >= end) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  bool running() { return wait(0) == -1; }
-
- private:
-  pid_t pid_ = -1;
-  bool done_ = false;
-  int status_ = -1;
-};
-
-// The first mapped top-level window with a title, 0 when there is none.
-Window shown_window(Display *d) {
-  Window root = DefaultRootWindow(d), parent, *kids = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (XQueryTree(d, root, &root, &parent, &kids, &n)) {
-    for (unsigned i = 0; i < n && !found; ++i) {
-      const x11test::Geometry g = x11test::geometry_of(d, kids[i]);
-      if (g.viewable && g.w > 100 && g.h > 100 && !x11test::title_of(d, kids[i]).empty())
-        found = kids[i];
-    }
-  }
-  if (kids) XFree(kids);
-  return found;
-}
 
 struct Look {
   int w = 0, h = 0;
@@ -139,7 +78,7 @@ TEST_P(XwinShow, ShowsThePlotAndEndsOnAClick) {
   const tooltest::Result made = tooltest::run(kPlotgen, {device, input});
   ASSERT_EQ(made.status, 0) << made.out;
 
-  Background prog(tooltest::kKordrv, {input, "XWIN"}, "kordrv.log");
+  tooltest::Background prog(tooltest::kKordrv, {input, "XWIN"}, "kordrv.log");
   Display *d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
   // The window shows up and its picture settles.
@@ -147,7 +86,7 @@ TEST_P(XwinShow, ShowsThePlotAndEndsOnAClick) {
   Look l;
   const auto end = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < end && prog.running()) {
-    if (!w) w = shown_window(d);
+    if (!w) w = tooltest::shown_window(d, 100);
     if (w) {
       l = look_at(d, w);
       if (l.ink > 0.02 && l.colours >= 5) break;
@@ -169,7 +108,7 @@ TEST_P(XwinShow, ShowsThePlotAndEndsOnAClick) {
   int status = -1;
   for (int i = 0; i < 20 && status == -1; ++i) {
     x11test::click(d, w, 2);
-    status = prog.wait(1);
+    status = prog.wait(1000);
   }
   XCloseDisplay(d);
   EXPECT_EQ(status, 0) << tooltest::slurp("kordrv.log");
