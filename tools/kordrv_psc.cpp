@@ -208,6 +208,22 @@ void hex_bytes(std::FILE *fp, Take take) {
   }
 }
 
+// The rows of an image, filled pixel by pixel and written to the image
+// layer when full; put returns false after the last row.
+struct ImageRows {
+  std::vector<unsigned char> &row;
+  int width, height;
+  int x = 0, y = 0;
+  bool put(int c) {
+    row[static_cast<size_t>(x++)] = static_cast<unsigned char>(c);
+    if (x == width) {
+      wpxrow(row.data(), 0, y++, width);
+      x = 0;
+    }
+    return y < height;
+  }
+};
+
 }  // namespace
 
 int getdec(char hi, char lo) { return hex_value(hi) * 16 + hex_value(lo); }
@@ -240,16 +256,9 @@ int psimg1(std::FILE *fp, int width, int height) {
   }
   setvlt("rgrey");
   imgini();
-  int x = 0, y = 0;
-  hex_bytes(fp, [&](int v) {
-    // The reversed grey table shows 255 - v as the grey v.
-    row[static_cast<size_t>(x++)] = static_cast<unsigned char>(255 - v);
-    if (x == width) {
-      wpxrow(row.data(), 0, y++, width);
-      x = 0;
-    }
-    return y < height;
-  });
+  ImageRows rows{row, width, height};
+  // The reversed grey table shows 255 - v as the grey v.
+  hex_bytes(fp, [&](int v) { return rows.put(255 - v); });
   imgfin();
   return 0;
 }
@@ -268,7 +277,8 @@ int psimg2(std::FILE *fp, int width, int height) {
   red[255] = green[255] = blue[255] = 255;
   int next = 1;  // the next free palette entry
   imgini();
-  int x = 0, y = 0, k = 0;
+  ImageRows rows{row, width, height};
+  int k = 0;
   int rgb[3];
   hex_bytes(fp, [&](int v) {
     rgb[k++] = v;
@@ -290,12 +300,7 @@ int psimg2(std::FILE *fp, int width, int height) {
         setind(c, rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f);
       }
     }
-    row[static_cast<size_t>(x++)] = static_cast<unsigned char>(c);
-    if (x == width) {
-      wpxrow(row.data(), 0, y++, width);
-      x = 0;
-    }
-    return y < height;
+    return rows.put(c);
   });
   imgfin();
   return 0;
