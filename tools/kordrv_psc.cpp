@@ -553,7 +553,7 @@ int pscfil(Driver &d) {
   char box[160] = "";
   if (changes) {
     const double w = (bb[2] - bb[0]) / (2.0 * kPoints), h = (bb[3] - bb[1]) / (2.0 * kPoints);
-    if (!(w > 0.0 && h > 0.0)) {
+    if (!(w > 0.0 && h > 0.0 && w <= kPageMax && h <= kPageMax)) {
       std::printf(" <<<< The BoundingBox of the PostScript file is damaged!\n");
       std::fclose(in);
       return 1;
@@ -566,8 +566,14 @@ int pscfil(Driver &d) {
     const double fit = d.ihwpag == 1 ? std::min(d.nhwxpg / w, d.nhwypg / h)
                                      : std::min(1950.0 / w, 2800.0 / h);
     g = std::min(static_cast<double>(d.xsclfc), fit);
-    std::snprintf(box, sizeof box, "%s %10.2f %10.2f %10.2f %10.2f\n", "%%BoundingBox: ", x1, y1,
-                  x1 + 2.0 * w * kPoints * g, y1 + 2.0 * h * kPoints * g);
+    const int n = std::snprintf(box, sizeof box, "%s %10.2f %10.2f %10.2f %10.2f\n",
+                                "%%BoundingBox: ", x1, y1, x1 + 2.0 * w * kPoints * g,
+                                y1 + 2.0 * h * kPoints * g);
+    if (n < 0 || n >= static_cast<int>(sizeof box)) {  // a corner far off the paper
+      std::printf(" <<<< The BoundingBox of the PostScript file is damaged!\n");
+      std::fclose(in);
+      return 1;
+    }
   }
   char name[61];
   qqcopy(name, d.cout.c_str(), 60);

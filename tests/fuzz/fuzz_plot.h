@@ -42,7 +42,12 @@ inline bool pass(kordrv::Reader reader, const uint8_t *data, size_t size, int *w
   return r == 0;
 }
 
-inline int plot(kordrv::Reader reader, const uint8_t *data, size_t size) {
+// The run of one input: before() is called on the defaults, after the page
+// and the raster are chosen and before the library is opened (the options
+// that the program sets at this point, such as a window size); after() once
+// the library is open, before pass 2 (colour tables, the font).
+template <typename Before, typename After>
+int plot(kordrv::Reader reader, const uint8_t *data, size_t size, Before before, After after) {
   static const bool ready = [] {
     qqcgmh(cgm_end);
     korlog("none");  // no usage log
@@ -55,11 +60,18 @@ inline int plot(kordrv::Reader reader, const uint8_t *data, size_t size) {
   qqpset();                      // every input starts from the defaults
   if (w >= 1 && h >= 1) page(w, h);
   metafl("VIRT");
+  before();
   korini();
   unit(0);  // no closing report
+  after();
   pass(reader, data, size, &w, &h, 2);
   korfin();
   return 0;
+}
+
+inline int plot(kordrv::Reader reader, const uint8_t *data, size_t size) {
+  const auto nothing = [] {};
+  return plot(reader, data, size, nothing, nothing);
 }
 
 }  // namespace fuzzplot

@@ -1011,3 +1011,24 @@ TEST(KordrvPsc, DamagedBoundingBoxIsRefusedInBothRoutes) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The rewrite keeps the font set-up of the pages it skips
+// ---------------------------------------------------------------------------
+TEST(KordrvPsc, RewriteOfALaterPageKeepsItsFonts) {
+  Install inst;
+  spit("two.psc", korps("0 0 0 f (Times-Roman) (Times-Roman-German) GermanVec ReEncodeSmall"
+                        " (Times-Roman-German) 40 font 65 1000 800 0 c 200 300 u 900 300 d p"
+                        " | copypage erasepage | 66 1200 900 0 c | showpage"));
+  const tooltest::Result r = tooltest::kordrv({"two.psc", "POST", "P=2", "F=two2.psc"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string out = slurp("two2.psc");
+  // The fonts of page 1 are defined and selected; its drawing is gone.
+  EXPECT_NE(out.find("(Times-Roman) (Times-Roman-German) GermanVec ReEncodeSmall\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("(Times-Roman-German) 40 font\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" 65 "), std::string::npos) << out;
+  EXPECT_EQ(out.find(" u "), std::string::npos) << out;
+  EXPECT_NE(out.find("66 1200 900 0 c"), std::string::npos) << out;
+}
