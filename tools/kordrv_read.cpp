@@ -21,46 +21,6 @@ namespace kordrv {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Line pieces of a text file, as fgets with a buffer of max + 1 bytes would
-// return them: up to max characters, ending after a newline. Large reads
-// keep the whole file pass fast.
-// ---------------------------------------------------------------------------
-class LineReader {
- public:
-  explicit LineReader(std::FILE *fp) : fp_(fp), buf_(new char[kBuf]) {}
-  // The next piece (not terminated) and its length; false at the end.
-  bool next(const char *&p, size_t &n, size_t max) {
-    if (end_ - pos_ < max && !eof_) fill();
-    if (pos_ == end_) return false;
-    const size_t avail = end_ - pos_;
-    const size_t lim = avail < max ? avail : max;
-    const char *s = buf_.get() + pos_;
-    const void *nl = std::memchr(s, '\n', lim);
-    n = nl ? static_cast<size_t>(static_cast<const char *>(nl) - s) + 1 : lim;
-    p = s;
-    pos_ += n;
-    return true;
-  }
-
- private:
-  static constexpr size_t kBuf = 1 << 20;
-  void fill() {
-    std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
-    end_ -= pos_;
-    pos_ = 0;
-    while (end_ < kBuf && !eof_) {
-      const size_t got = std::fread(buf_.get() + end_, 1, kBuf - end_, fp_);
-      if (got == 0) eof_ = true;
-      end_ += got;
-    }
-  }
-  std::FILE *fp_;
-  std::unique_ptr<char[]> buf_;
-  size_t pos_ = 0, end_ = 0;
-  bool eof_ = false;
-};
-
-// ---------------------------------------------------------------------------
 // Clipping of the readers' segments to the page
 // ---------------------------------------------------------------------------
 class PageClip {
@@ -171,8 +131,6 @@ int colour_arg(int64_t v) {
 // ---------------------------------------------------------------------------
 // VORMIX
 // ---------------------------------------------------------------------------
-inline int digit(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
-
 // Page of the VORMIX header in plot units (W, H); false when the line holds
 // no usable page.
 bool vormix_page(const char *p, size_t n, double &w, double &h) {
@@ -193,11 +151,6 @@ double g_hp_xres = 0.0, g_hp_yres = 0.0;
 // The largest polyline point of a CGM file, kept for pass 2.
 double g_cgm_xres = 0.0, g_cgm_yres = 0.0;
 
-// Adds a decimal digit to v, stopping at the largest value.
-inline void add_digit(int64_t &v, int d) {
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  v = v > (kMax - d) / 10 ? kMax : v * 10 + d;
-}
 
 }  // namespace
 
@@ -229,16 +182,9 @@ int gks001(std::FILE *fp, int *w, int *h, int pass) {
     if (len > 0 && p[len - 1] == '\n') --len;
     for (size_t off = 0; off + 10 <= len; off += 10) {
       const char *it = p + off;
-      int code;
-      if (it[0] != ' ') {
-        code = 10 * digit(it[0]) + digit(it[1]);
-      } else {
-        code = it[1] == ' ' ? 0 : digit(it[1]);
-      }
+      const int code = vormix_code(it);
       if (code <= 1) {
-        int d = 0;
-        for (int k = 3; k < 10; ++k) d = 10 * d + digit(it[k]);
-        const double v = (code + d / 1.0e7) * m;
+        const double v = (code + vormix_fraction(it) / 1.0e7) * m;
         if (nheld == 2) {
           g_clip.point(held[0], ph - held[1], pen);
           nheld = 0;
@@ -321,47 +267,21 @@ int hpg001(std::FILE *fp, int *w, int *h, int pass) {
   } else {
     g_clip.set(page_side(g_hp_xres), page_side(g_hp_yres));
   }
-  LineReader in(fp);
-  const char *p;
-  size_t n;
-  char ins[21];
-  int nins = 0;
-  while (in.next(p, n, 81)) {
-    for (size_t i = 0; i < n; ++i) {
-      const char c = p[i];
-      if (c == ' ' || c == '\n') continue;
-      if (c != ';') {
-        if (nins < 20) ins[nins++] = c;
-        continue;
-      }
-      // A whole instruction: two letters, then up to two numbers.
-      if (nins == 0) continue;
-      int64_t v[2] = {0, 0};
-      int k = 0;
-      for (int j = 2; j < nins; ++j) {
-        if (ins[j] >= '0' && ins[j] <= '9') {
-          add_digit(v[k], ins[j] - '0');
-        } else if (ins[j] == ',') {
-          k = 1;
-        }
-      }
-      const char c1 = ins[0], c2 = nins > 1 ? ins[1] : ' ';
-      nins = 0;
-      if (c1 == 'P' && (c2 == 'D' || c2 == 'U')) {
-        const double x = static_cast<double>(v[0]) / 4.0, y = static_cast<double>(v[1]) / 4.0;
-        if (pass == 1) {
-          if (x > g_hp_xres) g_hp_xres = x;
-          if (y > g_hp_yres) g_hp_yres = y;
-        } else {
-          g_clip.point(x, g_hp_yres - y, c2 == 'D' ? 2 : 3);
-        }
-      } else if (c1 == 'S' && c2 == 'P') {
-        if (pass == 2) setclr(colour_arg(v[0]));
+  hpgl_instructions(fp, [&](char c1, char c2, int64_t v1, int64_t v2) {
+    if (c1 == 'P' && (c2 == 'D' || c2 == 'U')) {
+      const double x = static_cast<double>(v1) / 4.0, y = static_cast<double>(v2) / 4.0;
+      if (pass == 1) {
+        if (x > g_hp_xres) g_hp_xres = x;
+        if (y > g_hp_yres) g_hp_yres = y;
       } else {
-        std::printf(" <<<< Unknown command %c%c in HPGL file!\n", c1, c2);
+        g_clip.point(x, g_hp_yres - y, c2 == 'D' ? 2 : 3);
       }
+    } else if (c1 == 'S' && c2 == 'P') {
+      if (pass == 2) setclr(colour_arg(v1));
+    } else {
+      std::printf(" <<<< Unknown command %c%c in HPGL file!\n", c1, c2);
     }
-  }
+  });
   if (pass == 1) {
     *w = page_side(g_hp_xres);
     *h = page_side(g_hp_yres);

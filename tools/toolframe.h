@@ -4,8 +4,11 @@
 // print runner.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -99,3 +102,102 @@ std::string shell_quote(const std::string &word);
 // its first "%". Returns 0 when the command ran and exited with status 0;
 // else 1 after a message (no "%", status or signal of the command).
 int prtrun(const std::string &command, const std::string &file);
+
+// ---------------------------------------------------------------------------
+// Line pieces of a text file, as fgets with a buffer of max + 1 bytes would
+// return them: up to max characters, ending after a newline. Large reads
+// keep the whole file pass fast.
+// ---------------------------------------------------------------------------
+class LineReader {
+ public:
+  explicit LineReader(std::FILE *fp) : fp_(fp), buf_(new char[kBuf]) {}
+  // The next piece (not terminated) and its length; false at the end.
+  bool next(const char *&p, size_t &n, size_t max) {
+    if (end_ - pos_ < max && !eof_) fill();
+    if (pos_ == end_) return false;
+    const size_t avail = end_ - pos_;
+    const size_t lim = avail < max ? avail : max;
+    const char *s = buf_.get() + pos_;
+    const void *nl = std::memchr(s, '\n', lim);
+    n = nl ? static_cast<size_t>(static_cast<const char *>(nl) - s) + 1 : lim;
+    p = s;
+    pos_ += n;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kBuf = 1 << 20;
+  void fill() {
+    std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    while (end_ < kBuf && !eof_) {
+      const size_t got = std::fread(buf_.get() + end_, 1, kBuf - end_, fp_);
+      if (got == 0) eof_ = true;
+      end_ += got;
+    }
+  }
+  std::FILE *fp_;
+  std::unique_ptr<char[]> buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Pieces of the library's plot files that both plot-file drivers read
+// ---------------------------------------------------------------------------
+// A digit of a VORMIX item; other characters count as 0.
+inline int vormix_digit(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
+
+// The value of a VORMIX item of ten characters before its decimal point:
+// both first columns blank 0, the first blank the second digit, else two
+// digits.
+inline int vormix_code(const char *it) {
+  if (it[0] != ' ') return 10 * vormix_digit(it[0]) + vormix_digit(it[1]);
+  return it[1] == ' ' ? 0 : vormix_digit(it[1]);
+}
+
+// The seven digits after the decimal point of a VORMIX item.
+inline int vormix_fraction(const char *it) {
+  int d = 0;
+  for (int k = 3; k < 10; ++k) d = 10 * d + vormix_digit(it[k]);
+  return d;
+}
+
+// The instructions of an HPGL file: characters up to ";" without blanks and
+// newlines (at most 20 kept), two command letters, then digits that build a
+// first number and, after the first comma, a second one (signs and points
+// are ignored; numbers saturate). Empty instructions are skipped.
+template <typename Visit>
+void hpgl_instructions(std::FILE *fp, Visit visit) {
+  LineReader in(fp);
+  const char *p;
+  size_t n;
+  char ins[21];
+  int nins = 0;
+  while (in.next(p, n, 81)) {
+    for (size_t i = 0; i < n; ++i) {
+      const char c = p[i];
+      if (c == ' ' || c == '\n') continue;
+      if (c != ';') {
+        if (nins < 20) ins[nins++] = c;
+        continue;
+      }
+      if (nins == 0) continue;
+      int64_t v[2] = {0, 0};
+      int k = 0;
+      for (int j = 2; j < nins; ++j) {
+        if (ins[j] >= '0' && ins[j] <= '9') {
+          constexpr int64_t kMax = INT64_MAX;
+          const int d = ins[j] - '0';
+          v[k] = v[k] > (kMax - d) / 10 ? kMax : v[k] * 10 + d;
+        } else if (ins[j] == ',') {
+          k = 1;
+        }
+      }
+      const char c1 = ins[0], c2 = nins > 1 ? ins[1] : ' ';
+      nins = 0;
+      visit(c1, c2, v[0], v[1]);
+    }
+  }
+}
