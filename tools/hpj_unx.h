@@ -59,6 +59,10 @@ int gks001(std::FILE *fp);
 int cgm001(std::FILE *fp);
 int hpg001(std::FILE *fp);
 
+// The value of H=: page width w and height h of "w,h" in 0.1 mm (both above
+// 0); 1 after a message.
+int qqgval(const std::string &text, double *w, double *h);
+
 // ---------------------------------------------------------------------------
 // Rasterisers
 // ---------------------------------------------------------------------------
