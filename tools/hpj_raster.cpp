@@ -153,6 +153,82 @@ void band_line(int c1, int r1, int c2, int r2, int g0, int g1, Plot plot) {
   }
 }
 
+// band_line for a line whose columns all lie in the band's rows of words
+// (stride words a row): the same walk, with the index of the dot's word
+// and its bit carried from dot to dot instead of found for every dot (the
+// hot path of a picture of lines); put(i, m) draws the bit m of word i.
+// The rows are those of the band by the walk's own limits.
+template <typename Put>
+void band_line_bits(int c1, int r1, int c2, int r2, int g0, int g1, int64_t stride, Put put) {
+  if (std::max(r1, r2) < g0 || std::min(r1, r2) > g1) return;
+  const int64_t dx = std::abs(static_cast<int64_t>(c2) - c1);
+  const int64_t dy = std::abs(static_cast<int64_t>(r2) - r1);
+  const int sx = c1 > c2 ? -1 : 1, sy = r1 > r2 ? -1 : 1;
+  int64_t kmin = sy > 0 ? g0 - static_cast<int64_t>(r1) : static_cast<int64_t>(r1) - g1;
+  int64_t kmax = sy > 0 ? g1 - static_cast<int64_t>(r1) : static_cast<int64_t>(r1) - g0;
+  kmin = std::max<int64_t>(kmin, 0);
+  kmax = std::min(kmax, dy);
+  if (kmin > kmax) return;
+  const int64_t row_step = sy * stride;
+  // The word index and the bit of the dot (c, r).
+  auto index = [&](int64_t c, int64_t r) { return (r - g0) * stride + (c >> 4); };
+  auto bit = [](int64_t c) { return 0x8000u >> (c & 15); };
+  // One column to the side of sx.
+  auto step_column = [sx](int64_t &i, unsigned &m) {
+    if (sx > 0) {
+      m >>= 1;
+      if (m == 0) {
+        m = 0x8000u;
+        ++i;
+      }
+    } else {
+      m <<= 1;
+      if (m == 0x10000u) {
+        m = 1;
+        --i;
+      }
+    }
+  };
+  if (dx >= dy) {
+    if (dx == 0) {
+      put(index(c1, r1), bit(c1));
+      return;
+    }
+    int64_t j = dy == 0 ? 0 : std::max<int64_t>(0, -floor_div(dx - 2 * dx * kmin, 2 * dy));
+    int64_t num = 2 * dy * j + dx;
+    int64_t k = num / (2 * dx), rem = num % (2 * dx);
+    const int64_t c = c1 + sx * j;
+    int64_t i = index(c, r1 + sy * k);
+    unsigned m = bit(c);
+    for (; j <= dx && k <= kmax; ++j) {
+      if (k >= kmin) put(i, m);
+      step_column(i, m);
+      rem += 2 * dy;
+      if (rem >= 2 * dx) {
+        rem -= 2 * dx;
+        ++k;
+        i += row_step;
+      }
+    }
+  } else {
+    int64_t j = kmin;
+    int64_t num = 2 * dx * j + dy;
+    int64_t k = num / (2 * dy), rem = num % (2 * dy);
+    const int64_t c = c1 + sx * k;
+    int64_t i = index(c, r1 + sy * j);
+    unsigned m = bit(c);
+    for (; j <= kmax; ++j) {
+      put(i, m);
+      i += row_step;
+      rem += 2 * dx;
+      if (rem >= 2 * dy) {
+        rem -= 2 * dy;
+        step_column(i, m);
+      }
+    }
+  }
+}
+
 // A band bitmap of rows of planes x words (bit 15 of a plane's first word
 // is its leftmost dot) and the pass over the vector buffer that fills it.
 struct Band {
@@ -196,7 +272,27 @@ struct Band {
             c0 = c;
             r0 = r;
           }
-          band_line(c0, r0, c, r, g0, g1, [&](int pc, int pr) { plot(pc, pr, g0); });
+          if (std::min(c0, c) >= 0 && std::max(c0, c) < columns && g1 - g0 < rows) {
+            uint16_t *const base = bits.data();
+            if (planes == 1 && sel[0]) {
+              band_line_bits(c0, r0, c, r, g0, g1, words(), [base](int64_t i, unsigned m) {
+                base[i] |= static_cast<uint16_t>(m);
+              });
+            } else {
+              band_line_bits(c0, r0, c, r, g0, g1, words(), [&](int64_t i, unsigned m) {
+                uint16_t *w = base + i;
+                for (int p = 0; p < planes; ++p, w += wordp) {
+                  if (sel[p]) {
+                    *w = static_cast<uint16_t>(*w | m);
+                  } else {
+                    *w = static_cast<uint16_t>(*w & ~m);
+                  }
+                }
+              });
+            }
+          } else {
+            band_line(c0, r0, c, r, g0, g1, [&](int pc, int pr) { plot(pc, pr, g0); });
+          }
         }
         c0 = c;
         r0 = r;

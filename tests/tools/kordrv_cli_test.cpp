@@ -754,7 +754,11 @@ TEST(ShippedDeviceFile, EveryRecordPrintsThroughItsCommands) {
       {"POST", "%!PS-Adobe"}, {"PSCL", "%!PS-Adobe"}, {"HPGL", " SP1;"},
       {"HPA1", " SP1;"},      {"HPA2", " SP1;"},      {"HPA3", " SP1;"},
       {"HPA4", " SP1;"},      {"KYOC", "!R!"},        {"CGM", std::string("\0!", 2)},
-      {"VORM", "      29.7"}};
+      {"VORM", "      29.7"},
+      // The raster printers of korhpj.
+      {"PCL1", "\x1b*t300R"},      {"PCL2", "\x1b*r"},      {"PCL3", "\x1b*r"},
+      {"PCL4", "\x1b*r"},          {"PCL5", "\x1b*r"},      {"FX81", "\r"},
+      {"FX82", "\r"},              {"FX83", "\r"}};
   for (const Rec &rec : recs) {
     SCOPED_TRACE(rec.name);
     EXPECT_LE(rec.name.size(), 6u);
@@ -768,7 +772,10 @@ TEST(ShippedDeviceFile, EveryRecordPrintsThroughItsCommands) {
     ASSERT_FALSE(head.empty()) << "emulation " << rec.emulation;
     std::remove("lpr.args");
     std::remove("lpr.copy");
-    expect_run(kordrv({"page.met", rec.name}), 0, "");
+    const bool raster = key.rfind("PCL", 0) == 0 || key.rfind("FX8", 0) == 0;
+    expect_run(raster ? tooltest::run(tooltest::kKorhpj, {"page.met", rec.name})
+                      : kordrv({"page.met", rec.name}),
+               0, "");
     // A VORMIX printer gets the input unchanged, the others a new file.
     EXPECT_EQ(lines_of(slurp("lpr.args")).back(), key == "VORM" ? "page.met" : "kor00000.tmp");
     EXPECT_EQ(slurp("lpr.copy").substr(0, head.size()), head);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "print_stub.h"
 #include "tool_run.h"
 
 namespace {
@@ -31,58 +32,18 @@ const std::string kSquare = std::string(tooltest::kFixtures) + "/print/square.me
 // The installation with the stub and its printer records:
 //   STUB   PostScript printer          STUBV  VORMIX printer (unchanged input)
 //   STUBNP PostScript printer whose commands have no "%"
-class Printers {
+class Printers : public tooltest::PrintStub {
  public:
-  explicit Printers(const Install &in) : dir_(in.path()) {
-    spit(dir_ + "/stub",
-         "#!/bin/sh\n"
-         "printf '%s\\0' \"$@\" >> '" +
-             dir_ +
-             "/args'\n"
-             "cat -- \"$2\" > '" +
-             dir_ +
-             "/printed'\n"
-             "if [ -n \"$STUB_KILL\" ]; then kill -9 $$; fi\n"
-             "exit ${STUB_EXIT:-0}\n");
-    std::filesystem::permissions(dir_ + "/stub", std::filesystem::perms::owner_all);
-    const std::string stub = "exec " + dir_ + "/stub";
+  explicit Printers(const Install &in) : PrintStub(in.path()) {
+    const std::string stub = command();
     in.add_devices("-\nSTUB     test printer\nPOST\n" + stub + " keep %\n" + stub + " del %\n" +
                    "-\nSTUBV    VORMIX printer\nVORM\n" + stub + " keep %\n" + stub + " del %\n" +
                    "-\nSTUBNP   no file name\nPOST\n" + stub + " keep\n" + stub + " del\n");
   }
-  // The arguments of every stub call so far, in order.
-  std::vector<std::string> args() const {
-    std::vector<std::string> v;
-    const std::string s = slurp(dir_ + "/args");
-    size_t from = 0;
-    for (size_t nul; (nul = s.find('\0', from)) != std::string::npos; from = nul + 1) {
-      v.push_back(s.substr(from, nul - from));
-    }
-    return v;
-  }
-  // The content of the file that the stub was given last.
-  std::string printed() const { return slurp(dir_ + "/printed"); }
-
- private:
-  std::string dir_;
 };
 
-// Sets an environment variable for the stub while it lives.
-class Env {
- public:
-  Env(const char *name, const char *value) : name_(name) { setenv(name, value, 1); }
-  ~Env() { unsetenv(name_); }
-  Env(const Env &) = delete;
-  Env &operator=(const Env &) = delete;
-
- private:
-  const char *name_;
-};
-
-// The name as a print command gets it: a leading "-" gets "./".
-std::string as_printed(const std::string &name) {
-  return !name.empty() && name[0] == '-' ? "./" + name : name;
-}
+using tooltest::as_printed;
+using tooltest::Env;
 
 // Ghostscript renders the file (given as it stands in the working
 // directory) without an error.
@@ -107,9 +68,7 @@ using Args = std::vector<std::string>;
 // is the input printed unchanged or an output named with F=; a converted
 // plot without F= goes to the stub as the temporary file, which is removed.
 TEST(KordrvPrint, HostileNamesReachThePrintCommandUnchanged) {
-  const std::vector<std::string> names = {
-      "a b", "it's", "x;rm -rf y", "$(touch pwned)", "`touch pwned`", "-rf", "tab\tand \"q\""};
-  for (const std::string &n : names) {
+  for (const std::string &n : tooltest::kHostileNames) {
     SCOPED_TRACE(n);
     Install in;
     Printers p(in);
