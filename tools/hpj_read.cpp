@@ -176,34 +176,26 @@ int gks001(std::FILE *fp) {
 }
 
 int cgm001(std::FILE *fp) {
-  int restart = 1;
-  int16_t word;
-  auto next = [&]() {
-    gbyte2(fp, &word, &restart);
-    return static_cast<uint16_t>(word);
-  };
-  for (;;) {
-    const uint16_t cmd = next();
-    const int cls = (cmd >> 12) & 0xF, id = (cmd >> 5) & 0x7F;
-    if (cls == 0 && id == 2) return 0;  // END METAFILE
-    long len = cmd & 0x1F;
-    if (len == 31) len = next() & 0x7FFF;  // long form, without the partition flag
-    long words = (len + 1) / 2;
+  bool ok = true;
+  cgm_elements(fp, [&](int cls, int id, long len, auto next) -> long {
+    if (!ok) return 0;
     if (cls == 4 && id == 1) {  // POLYLINE
       const long points = len / 4;
-      for (long i = 0; i < points; ++i) {
+      for (long i = 0; i < points && ok; ++i) {
         const int x = model(static_cast<int16_t>(next()) + 32767);
         const int y = model(static_cast<int16_t>(next()) + 32767);
-        if (!wtbuf(x, y, i == 0 ? 3 : 2)) return 1;
+        ok = wtbuf(x, y, i == 0 ? 3 : 2);
       }
-      words -= 2 * points;
-    } else if (cls == 5 && id == 4 && words > 0) {  // LINE COLOUR
-      const int c = next() >> 8;
-      if (!wtbuf(c, c, 4)) return 1;
-      words -= 1;
+      return 2 * points;
     }
-    for (long i = 0; i < words; ++i) next();
-  }
+    if (cls == 5 && id == 4 && len > 0) {  // LINE COLOUR
+      const int c = next() >> 8;
+      ok = wtbuf(c, c, 4);
+      return 1;
+    }
+    return 0;
+  });
+  return ok ? 0 : 1;
 }
 
 int hpg001(std::FILE *fp) {

@@ -182,22 +182,13 @@ int qqcdev(Run &r) {
     r.ctype = r.cdev;
     return code;
   }
-  bool found = false;
   DeviceFileOptions opt;
   opt.name_cut_at_blank = false;
-  const DeviceScan scan = scan_devices(opt, [&](const DeviceRecord &rec) {
-    r.ctype = rec.emulation.substr(0, 4);
-    r.cmd1 = rec.cmd1;
-    r.cmd2 = rec.cmd2;
-    if (rec.name != r.cdev) return false;
-    found = true;
-    return true;
-  });
-  if (scan != DeviceScan::done) return 0;
-  if (!found) {
-    std::printf(" <<<< The device %s is not defined!\n", r.cdev.c_str());
-    return 0;
-  }
+  DeviceRecord rec;
+  if (!find_device(r.cdev, opt, rec)) return 0;
+  r.ctype = rec.emulation.substr(0, 4);
+  r.cmd1 = rec.cmd1;
+  r.cmd2 = rec.cmd2;
   const int code = builtin(r.ctype);
   if (code == 0) {
     std::printf(" <<<< The emulation %s is not defined!\n", r.ctype.c_str());

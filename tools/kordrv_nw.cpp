@@ -323,23 +323,12 @@ int qqcdev(Driver &d) {
     d.ctype = d.cdev;
     return d.cdev[3] + 2;
   }
-  bool found = false;
-  DeviceFileOptions opt;
-  opt.name_cut_at_blank = true;
-  const DeviceScan r = scan_devices(opt, [&](const DeviceRecord &rec) {
-    d.ctype = rec.emulation.substr(0, 4);
-    d.cmd1 = rec.cmd1;
-    d.cmd2 = rec.cmd2;
-    if (rec.name != d.cdev) return false;
-    take_page_and_origin(d, split_emulation(rec.emulation));
-    found = true;
-    return true;
-  });
-  if (r != DeviceScan::done) return 0;
-  if (!found) {
-    std::printf(" <<<< The device %s is not defined!\n", d.cdev.c_str());
-    return 0;
-  }
+  DeviceRecord rec;
+  if (!find_device(d.cdev, DeviceFileOptions{}, rec)) return 0;
+  d.ctype = rec.emulation.substr(0, 4);
+  d.cmd1 = rec.cmd1;
+  d.cmd2 = rec.cmd2;
+  take_page_and_origin(d, split_emulation(rec.emulation));
   const int code = builtin(d.ctype);
   if (code == 0) {
     std::printf(" <<<< The emulation %s is not defined!\n", d.ctype.c_str());

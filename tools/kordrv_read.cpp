@@ -220,19 +220,7 @@ int cgm001(std::FILE *fp, int *w, int *h, int pass) {
   } else {
     g_clip.set(page_side(g_cgm_xres), page_side(g_cgm_yres));
   }
-  int restart = 1;  // each pass starts with a new block of words
-  int16_t word;
-  auto next = [&]() {
-    gbyte2(fp, &word, &restart);
-    return static_cast<uint16_t>(word);
-  };
-  for (;;) {
-    const uint16_t cmd = next();
-    const int cls = (cmd >> 12) & 0xF, id = (cmd >> 5) & 0x7F;
-    if (cls == 0 && id == 2) break;  // END METAFILE
-    long len = cmd & 0x1F;
-    if (len == 31) len = next() & 0x7FFF;  // long form, without the partition flag
-    long words = (len + 1) / 2;
+  cgm_elements(fp, [&](int cls, int id, long len, auto next) -> long {
     if (cls == 4 && id == 1) {  // POLYLINE
       const long points = len / 4;
       for (long i = 0; i < points; ++i) {
@@ -245,14 +233,15 @@ int cgm001(std::FILE *fp, int *w, int *h, int pass) {
           g_clip.point(x, g_cgm_yres - y, i == 0 ? 3 : 2);
         }
       }
-      words -= 2 * points;
-    } else if (cls == 5 && id == 4 && words > 0) {  // LINE COLOUR
+      return 2 * points;
+    }
+    if (cls == 5 && id == 4 && len > 0) {  // LINE COLOUR
       const int colour = next() >> 8;
       if (pass == 2) setclr(colour);
-      words -= 1;
+      return 1;
     }
-    for (long i = 0; i < words; ++i) next();
-  }
+    return 0;
+  });
   if (pass == 1) {
     *w = page_side(g_cgm_xres);
     *h = page_side(g_cgm_yres);

@@ -209,6 +209,20 @@ DeviceScan scan_devices(const DeviceFileOptions &opt,
   return r;
 }
 
+bool find_device(const std::string &name, const DeviceFileOptions &opt, DeviceRecord &rec) {
+  bool found = false;
+  if (scan_devices(opt, [&](const DeviceRecord &r) {
+        if (r.name != name) return false;
+        rec = r;
+        found = true;
+        return true;
+      }) != DeviceScan::done) {
+    return false;
+  }
+  if (!found) std::printf(" <<<< The device %s is not defined!\n", name.c_str());
+  return found;
+}
+
 Emulation split_emulation(const std::string &line) {
   Emulation e{line.substr(0, 4), {0, 0, 0, 0}, {false, false, false, false},
               {false, false, false, false}};

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "kernel.h"
+
 // ---------------------------------------------------------------------------
 // Help sections and the version box
 // ---------------------------------------------------------------------------
@@ -81,6 +83,11 @@ DeviceScan walk_devices(std::FILE *fp, const DeviceFileOptions &opt,
 // Opens device.dat of the installation directory and walks it.
 DeviceScan scan_devices(const DeviceFileOptions &opt,
                         const std::function<bool(const DeviceRecord &)> &visit);
+
+// Finds the first four-line record of device.dat whose name is name, into
+// rec. False when there is none (" <<<< The device %s is not defined!") or
+// device.dat cannot be read (the message is printed).
+bool find_device(const std::string &name, const DeviceFileOptions &opt, DeviceRecord &rec);
 
 // The 4-character emulation keyword of an emulation line and the up to four
 // numbers that follow it (words 2 to 5), for kordrv_nw.
@@ -199,5 +206,30 @@ void hpgl_instructions(std::FILE *fp, Visit visit) {
       nins = 0;
       visit(c1, c2, v[0], v[1]);
     }
+  }
+}
+
+// The elements of a binary CGM file up to END METAFILE, read with the
+// library's word reader (which ends the process at the end of the file).
+// element(cls, id, len, next) gets each element's class, id and parameter
+// length in bytes (the long form without its partition flag) and reads its
+// parameter words with next(); it returns how many it read, and the rest
+// of the element is skipped.
+template <typename Element>
+void cgm_elements(std::FILE *fp, Element element) {
+  int restart = 1;  // the walk starts with a new block of words
+  int16_t word;
+  auto next = [&]() {
+    gbyte2(fp, &word, &restart);
+    return static_cast<uint16_t>(word);
+  };
+  for (;;) {
+    const uint16_t cmd = next();
+    const int cls = (cmd >> 12) & 0xF, id = (cmd >> 5) & 0x7F;
+    if (cls == 0 && id == 2) return;  // END METAFILE
+    long len = cmd & 0x1F;
+    if (len == 31) len = next() & 0x7FFF;
+    const long words = (len + 1) / 2;
+    for (long i = element(cls, id, len, next); i < words; ++i) next();
   }
 }
