@@ -26,36 +26,16 @@ namespace {
 constexpr size_t kNameMax = 60;
 constexpr size_t kDeviceMax = 6;
 
-struct BuiltIn {
-  const char *name;
-  int code;
-};
-const BuiltIn kDevices[8] = {{"PCL1", 601}, {"PCL2", 602}, {"PCL3", 603}, {"PCL4", 604},
+const DeviceCode kDevices[8] = {{"PCL1", 601}, {"PCL2", 602}, {"PCL3", 603}, {"PCL4", 604},
                              {"PCL5", 605}, {"FX81", 701}, {"FX82", 702}, {"FX83", 703}};
 const char *const kTables[7] = {"SMAL", "RAIN", "SPEC", "GREY", "RRAI", "RSPE", "RGRE"};
 
-int builtin(const std::string &name) {
-  for (const BuiltIn &b : kDevices) {
-    if (name == b.name) return b.code;
-  }
-  return 0;
-}
-
-std::string upper(std::string s) {
-  for (char &c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
+int builtin(const std::string &name) { return device_code(kDevices, 8, name); }
 
 int getlis(Run &r, int argc, char **argv) {
   int err = 0;
   r.cfil = argv[1];
-  size_t from = r.cfil.find(']');
-  if (from == std::string::npos) from = r.cfil.find('/');
-  if (from == std::string::npos) from = r.cfil.find('\\');
-  if (from == std::string::npos) from = 0;
-  if (r.cfil.find('.', from) == std::string::npos) r.cfil += ".met";
+  default_extension(r.cfil);
   if (r.cfil.size() > kNameMax) {
     std::printf(" <<<< The file name %s is longer than 60 characters!\n", r.cfil.c_str());
     err = 1;
@@ -68,11 +48,11 @@ int getlis(Run &r, int argc, char **argv) {
     std::printf(" <<<< The device name %s is longer than %zu characters!\n", argv[2], kDeviceMax);
     err = 1;
   }
-  r.cdev = upper(argv[2]);
+  r.cdev = upper_ascii(argv[2]);
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
-    const std::string k3 = upper(arg.substr(0, 3)), k2 = upper(arg.substr(0, 2));
-    const std::string k4 = upper(arg.substr(0, 4));
+    const std::string k3 = upper_ascii(arg.substr(0, 3)), k2 = upper_ascii(arg.substr(0, 2));
+    const std::string k4 = upper_ascii(arg.substr(0, 4));
     const std::string value = arg.size() > 2 ? arg.substr(2) : "";
     int table = -1;
     for (int t = 0; t < 7; ++t) {
@@ -124,7 +104,7 @@ int getlis(Run &r, int argc, char **argv) {
       }
     } else if (table >= 0) {
       r.nclrtb = table;
-    } else if (upper(arg) == "VGA") {
+    } else if (upper_ascii(arg) == "VGA") {
       r.nclrtb = 7;
     } else {
       std::printf(" <<<< %s is not defined in KORHPJ!\n", arg.c_str());
@@ -162,14 +142,8 @@ int chkfil(const Run &r) {
   int code = 0;
   if (!std::fgets(line, sizeof line, fp)) {
     std::printf(" <<<< %s is empty!\n", r.cfil.c_str());
-  } else if (std::strncmp(line, "!R!", 3) == 0) {
-    code = kPrescribe;
-  } else if (std::strncmp(line, " SP1", 4) == 0) {
-    code = kHpgl;
-  } else if (std::strncmp(line, "%!PS-Adobe", 10) == 0) {
-    code = kPostScript;
   } else {
-    code = kVormix;
+    code = text_format(line);
   }
   std::fclose(fp);
   return code;

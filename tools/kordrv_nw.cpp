@@ -27,12 +27,8 @@ namespace {
 constexpr size_t kNameMax = 60;  // characters of a file name
 constexpr size_t kDeviceMax = 6;  // characters of a device name
 
-struct BuiltIn {
-  const char *name;
-  int code;
-};
 // Searched in this order by exact comparison.
-const BuiltIn kDevices[24] = {
+const DeviceCode kDevices[24] = {
     {"NONE", -1}, {"CONS", 101}, {"VT34", 103}, {"XWIN", 75},  {"XWI1", 75},  {"XWI2", 76},
     {"XWI3", 77}, {"XWI4", 78},  {"XWI5", 79},  {"XWND", 80},  {"VORM", 201}, {"CGM", 211},
     {"KYOC", 301}, {"HPGL", 401}, {"HPA4", 402}, {"HPA3", 403}, {"HPA2", 404}, {"HPA1", 405},
@@ -41,21 +37,7 @@ const BuiltIn kDevices[24] = {
 const char *const kTables[8] = {"SMAL", "RAIN", "SPEC", "GREY", "RRAI", "RSPE", "RGRE", "VGA"};
 
 // Code of a built-in device name, or 0 when it is none.
-int builtin(const std::string &name) {
-  for (const BuiltIn &b : kDevices) {
-    if (name == b.name) return b.code;
-  }
-  return 0;
-}
-
-// Upper case of the ASCII letters only: the bytes above 127 are national
-// letters, which the locale must not touch.
-std::string upper(std::string s) {
-  for (char &c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
+int builtin(const std::string &name) { return device_code(kDevices, 24, name); }
 
 // A value of a number option, checked before any rounding: NaN, infinities
 // and values outside [lo, hi] fail.
@@ -76,7 +58,7 @@ int getlis(Driver &d, int argc, char **argv) {
   int npos = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const std::string key = upper(arg.substr(0, 4));
+    const std::string key = upper_ascii(arg.substr(0, 4));
     auto is = [&](const char *k) { return key.compare(0, std::strlen(k), k) == 0; };
     auto value = [&](const char *k) { return arg.substr(std::strlen(k)); };
     int table = -1;
@@ -176,7 +158,7 @@ int getlis(Driver &d, int argc, char **argv) {
                     kDeviceMax);
         err = 1;
       }
-      d.cdev = upper(arg);
+      d.cdev = upper_ascii(arg);
       d.idev = 1;
       ++npos;
     } else {
@@ -186,13 +168,7 @@ int getlis(Driver &d, int argc, char **argv) {
   }
   if (d.nclrtb >= 0) d.cvlt = kTables[d.nclrtb];
   if (d.iinp == 1) {
-    // ".met" is added when the name has no "." after its first "]", or
-    // else after its first "/", or else after its first "\".
-    size_t from = d.cfil.find(']');
-    if (from == std::string::npos) from = d.cfil.find('/');
-    if (from == std::string::npos) from = d.cfil.find('\\');
-    if (from == std::string::npos) from = 0;
-    if (d.cfil.find('.', from) == std::string::npos) d.cfil += ".met";
+    default_extension(d.cfil);
     if (d.cfil.size() > kNameMax) {
       std::printf(" <<<< The file name %s is longer than 60 characters!\n", d.cfil.c_str());
       err = 1;
@@ -247,15 +223,7 @@ int chkfil(Driver &d) {
   if (!std::fgets(line, sizeof line, fp)) {
     std::printf(" <<<< %s is empty!\n", d.cfil.c_str());
   } else {
-    if (std::strncmp(line, "!R!", 3) == 0) {
-      code = kPrescribe;
-    } else if (std::strncmp(line, " SP1", 4) == 0) {
-      code = kHpgl;
-    } else if (std::strncmp(line, "%!PS-Adobe", 10) == 0) {
-      code = kPostScript;
-    } else {
-      code = kVormix;
-    }
+    code = text_format(line);
   }
   if (code == kPostScript) {
     // The image files of the image tools: the display size, "scale", the

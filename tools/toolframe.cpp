@@ -153,6 +153,35 @@ void delblk(std::string &s) {
   s.resize(n);
 }
 
+std::string upper_ascii(std::string s) {
+  for (char &c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+void default_extension(std::string &name) {
+  size_t from = name.find(']');
+  if (from == std::string::npos) from = name.find('/');
+  if (from == std::string::npos) from = name.find('\\');
+  if (from == std::string::npos) from = 0;
+  if (name.find('.', from) == std::string::npos) name += ".met";
+}
+
+int text_format(const char *line) {
+  if (std::strncmp(line, "!R!", 3) == 0) return 301;
+  if (std::strncmp(line, " SP1", 4) == 0) return 401;
+  if (std::strncmp(line, "%!PS-Adobe", 10) == 0) return 501;
+  return 201;
+}
+
+int device_code(const DeviceCode *table, int n, const std::string &name) {
+  for (int i = 0; i < n; ++i) {
+    if (name == table[i].name) return table[i].code;
+  }
+  return 0;
+}
+
 DeviceScan walk_devices(std::FILE *fp, const DeviceFileOptions &opt,
                         const std::function<bool(const DeviceRecord &)> &visit) {
   std::string line;

@@ -46,6 +46,28 @@ int qqsvlt(const char *cfil, ColourTable &table);
 void delblk(char *s);
 void delblk(std::string &s);
 
+// Upper case of the ASCII letters only: the bytes above 127 are national
+// letters, which the locale must not touch.
+std::string upper_ascii(std::string s);
+
+// Appends ".met" to a plot-file name that has no "." after its first "]",
+// or else after its first "/", or else after its first "\" (anywhere when
+// it has none of these).
+void default_extension(std::string &name);
+
+// The format of a plot file from its first text line: 301 PRESCRIBE ("!R!"),
+// 401 HPGL (" SP1"), 501 PostScript ("%!PS-Adobe"), else 201 VORMIX (which
+// has no signature of its own).
+int text_format(const char *line);
+
+// A device keyword of a program's built-in table and its device code.
+struct DeviceCode {
+  const char *name;
+  int code;
+};
+// The code of name in a table of n entries (exact comparison), 0 when none.
+int device_code(const DeviceCode *table, int n, const std::string &name);
+
 // ---------------------------------------------------------------------------
 // Device records of device.dat
 // ---------------------------------------------------------------------------

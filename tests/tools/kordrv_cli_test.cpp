@@ -40,15 +40,7 @@ using tooltest::lines_of;
 
 using tooltest::hpgl_items;
 
-// A binary CGM file of 16-bit big-endian words.
-std::string cgm(const std::vector<int> &words) {
-  std::string s;
-  for (int w : words) {
-    s += static_cast<char>((w >> 8) & 0xFF);
-    s += static_cast<char>(w & 0xFF);
-  }
-  return s;
-}
+using tooltest::cgm;
 // A CGM coordinate word of the plot coordinate v (the reader halves v + 32767).
 int cgmv(int v) { return 2 * v - 32767; }
 

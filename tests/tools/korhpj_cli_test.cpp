@@ -43,15 +43,7 @@ bool has(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
 }
 
-// A binary CGM file of 16-bit big-endian words.
-std::string cgm(const std::vector<int> &words) {
-  std::string s;
-  for (int w : words) {
-    s += static_cast<char>((w >> 8) & 0xFF);
-    s += static_cast<char>(w & 0xFF);
-  }
-  return s;
-}
+using tooltest::cgm;
 
 // A CGM picture after its first word: one line and END METAFILE.
 const std::vector<int> kCgmBody = {0x4028, 0x8001, 0x8001, 0x8FA1, 0x87D1, 0x0040};

@@ -82,15 +82,7 @@ std::string vormix(const std::string &header, const std::vector<std::string> &it
 }
 const std::string kPage10 = "      10.0      10.0";  // coordinates scale by 2000
 
-// A binary CGM file of 16-bit big-endian words.
-std::string cgm(const std::vector<int> &words) {
-  std::string s;
-  for (int w : words) {
-    s += static_cast<char>((w >> 8) & 0xFF);
-    s += static_cast<char>(w & 0xFF);
-  }
-  return s;
-}
+using tooltest::cgm;
 // The CGM word of a buffer coordinate (the reader adds 32767).
 int cgmv(int v) { return (v - 32767) & 0xFFFF; }
 

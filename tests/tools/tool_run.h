@@ -72,6 +72,16 @@ class Install : public TempDir {
   _exit(127);
 }
 
+// A binary CGM file of 16-bit big-endian words.
+inline std::string cgm(const std::vector<int> &words) {
+  std::string s;
+  for (int w : words) {
+    s += static_cast<char>((w >> 8) & 0xFF);
+    s += static_cast<char>(w & 0xFF);
+  }
+  return s;
+}
+
 // The instructions of an HPGL file after its first line (" SP1;").
 inline std::vector<std::string> hpgl_items(const std::string &file) {
   std::string text = slurp(file);
