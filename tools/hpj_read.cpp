@@ -137,42 +137,12 @@ int gks001(std::FILE *fp) {
   const double s = w > h ? w : h;
   setres(model(static_cast<int64_t>(std::min(w - 0.5, 1e9))),
          model(static_cast<int64_t>(std::min(h - 0.5, 1e9))));
-  int held[2] = {0, 0};
-  int nheld = 0;
-  int pen = 3;  // a pair before the first pen item is a move
-  int64_t acc = 0;
-  auto store_held = [&]() {
-    if (nheld == 2 && !wtbuf(held[0], held[1], pen)) return false;
-    nheld = 0;
-    return true;
-  };
-  while (in.next(p, n, 81)) {
-    size_t len = n;
-    if (len > 0 && p[len - 1] == '\n') --len;
-    for (size_t off = 0; off + 10 <= len; off += 10) {
-      const char *it = p + off;
-      const int code = vormix_code(it);
-      if (code <= 1) {
-        if (nheld == 2 && !store_held()) return 1;
-        const double v = (code + vormix_fraction(it) / 1.0e7) * s + 0.5;
-        held[nheld++] = model(static_cast<int64_t>(std::min(v, 1e9)));
-      } else if (code == 2 || code == 3) {
-        pen = code;
-      } else if (code == 9) {
-        return store_held() ? 0 : 1;
-      } else if (code == 99) {
-        if (acc < (int64_t{1} << 20)) acc += 89;
-      } else {
-        if (!store_held()) return 1;
-        int64_t c = acc + code - 9;
-        if (c == 256) c = 0;
-        if (!wtbuf(to16(c), to16(acc), 4)) return 1;
-        acc = 0;
-      }
-    }
-  }
-  std::printf(" <<<< The VORMIX file is not complete!\n");
-  return 1;
+  bool ok = true;
+  auto unit = [&](double v) { return model(static_cast<int64_t>(std::min(v * s + 0.5, 1e9))); };
+  const int rc = vormix_body(
+      in, [&](double a, double b, int pen) { return ok = wtbuf(unit(a), unit(b), pen); },
+      [&](int64_t c, int64_t offset) { return ok = wtbuf(to16(c), to16(offset), 4); });
+  return rc != 0 || !ok ? 1 : 0;
 }
 
 int cgm001(std::FILE *fp) {

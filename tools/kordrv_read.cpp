@@ -173,44 +173,16 @@ int gks001(std::FILE *fp, int *w, int *h, int pass) {
   }
   const double m = pw > ph ? pw : ph;
   g_clip.set(static_cast<int>(pw + 0.5), static_cast<int>(ph + 0.5));
-  double held[2] = {0.0, 0.0};
-  int nheld = 0;
-  int pen = 3;
-  int64_t acc = 0;
-  while (in.next(p, n, 81)) {
-    size_t len = n;
-    if (len > 0 && p[len - 1] == '\n') --len;
-    for (size_t off = 0; off + 10 <= len; off += 10) {
-      const char *it = p + off;
-      const int code = vormix_code(it);
-      if (code <= 1) {
-        const double v = (code + vormix_fraction(it) / 1.0e7) * m;
-        if (nheld == 2) {
-          g_clip.point(held[0], ph - held[1], pen);
-          nheld = 0;
-        }
-        held[nheld++] = v;
-      } else if (code == 2 || code == 3) {
-        pen = code;
-      } else if (code == 9) {
-        if (nheld == 2) g_clip.point(held[0], ph - held[1], pen);
-        return 0;
-      } else if (code == 99) {
-        if (acc < (int64_t{1} << 40)) acc += 89;
-      } else {
-        if (nheld == 2) {
-          g_clip.point(held[0], ph - held[1], pen);
-          nheld = 0;
-        }
-        int64_t c = acc + code - 9;
-        if (c == 256) c = 0;
+  return vormix_body(
+      in,
+      [&](double a, double b, int pen) {
+        g_clip.point(a * m, ph - b * m, pen);
+        return true;
+      },
+      [&](int64_t c, int64_t) {
         setclr(colour_arg(c));
-        acc = 0;
-      }
-    }
-  }
-  std::printf(" <<<< The VORMIX file is not complete!\n");
-  return 1;
+        return true;
+      });
 }
 
 int cgm001(std::FILE *fp, int *w, int *h, int pass) {

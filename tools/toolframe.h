@@ -193,6 +193,56 @@ inline int vormix_fraction(const char *it) {
   return d;
 }
 
+// Decodes the body of a VORMIX file (the lines after the header, eight
+// items of ten characters a line, read in pieces of 81 characters):
+// pair(a, b, pen) for every coordinate pair (fractions of the longer page
+// side, y upwards, with the pen code 3 or 2 in force when the pair is
+// complete: the pen item follows its pair), colour(c, offset) for every
+// colour (the 99 items add 89 each; 256 counts as 0). Both return false to
+// stop the reading. Result 0 at the end item or when stopped; 1 after
+// " <<<< The VORMIX file is not complete!" when the file ends first.
+template <typename Pair, typename Colour>
+int vormix_body(LineReader &in, Pair pair, Colour colour) {
+  const char *p;
+  size_t n;
+  double held[2] = {0.0, 0.0};
+  int nheld = 0;
+  int pen = 3;  // a pair before the first pen item is a move
+  int64_t acc = 0;
+  auto flush = [&]() {
+    const bool go = nheld < 2 || pair(held[0], held[1], pen);
+    if (nheld == 2) nheld = 0;
+    return go;
+  };
+  while (in.next(p, n, 81)) {
+    size_t len = n;
+    if (len > 0 && p[len - 1] == '\n') --len;
+    for (size_t off = 0; off + 10 <= len; off += 10) {
+      const char *it = p + off;
+      const int code = vormix_code(it);
+      if (code <= 1) {
+        if (nheld == 2 && !flush()) return 0;
+        held[nheld++] = code + vormix_fraction(it) / 1.0e7;
+      } else if (code == 2 || code == 3) {
+        pen = code;
+      } else if (code == 9) {
+        flush();
+        return 0;
+      } else if (code == 99) {
+        if (acc < (int64_t{1} << 20)) acc += 89;
+      } else {
+        if (!flush()) return 0;
+        int64_t c = acc + code - 9;
+        if (c == 256) c = 0;
+        if (!colour(c, acc)) return 0;
+        acc = 0;
+      }
+    }
+  }
+  std::printf(" <<<< The VORMIX file is not complete!\n");
+  return 1;
+}
+
 // The instructions of an HPGL file: characters up to ";" without blanks and
 // newlines (at most 20 kept), two command letters, then digits that build a
 // first number and, after the first comma, a second one (signs and points

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Usage: bench/korhpj_bench.sh BUILD_DIR [RUNS]  (a Release build with -DKORVAL_BENCH=ON; builds nothing)
+#
+# Speed of the raster-printer driver: a full A4 page of 100,000 random lines
+# (a move and a draw each, colours changing now and then), written by the
+# library itself as a VORMIX file, rasterised by korhpj at 300 dpi (PCL1)
+# and at 16 colours (PCL4). The whole process is timed with /usr/bin/time
+# -v, RUNS times (default 5), and the median counts. The limit is 0.5 s for
+# the PCL1 page; exit status 1 when a step fails or PCL1 is over the limit.
+set -euo pipefail
+
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+  echo "usage: $0 BUILD_DIR [RUNS]" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+runs=${2:-5}
+top=$(cd "$(dirname "$0")/.." && pwd)
+lines=100000
+limit=0.5
+
+gen="$build/bench/korval_bench_hpj_page_gen"
+drv="$build/tools/korhpj"
+for exe in "$gen" "$drv"; do
+  if [[ ! -x $exe ]]; then
+    echo "$0: $exe is missing (configure with -DKORVAL_BENCH=ON and build)" >&2
+    exit 1
+  fi
+done
+if [[ ! -x /usr/bin/time ]]; then
+  echo "$0: /usr/bin/time is missing" >&2
+  exit 1
+fi
+if ! [[ $runs =~ ^[1-9][0-9]?$ ]]; then
+  echo "$0: RUNS must be 1 .. 99" >&2
+  exit 2
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/korhpj-bench-XXXXXX")
+trap 'rm -rf -- "$work"' EXIT
+cd "$work"
+cp "$top/data/device.dat" .
+export KORVAL="$work"
+
+"$gen" page.met "$lines" >/dev/null
+echo "input: page.met, $lines random lines on an A4 page, $(stat -c %s page.met) bytes"
+
+# Seconds of the wall clock from a report of /usr/bin/time -v
+# ("h:mm:ss" or "m:ss.cc").
+elapsed() {
+  sed -n 's/^[[:space:]]*Elapsed (wall clock) time.*): //p' "$1" |
+    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f\n", s }'
+}
+field() { sed -n "s/^[[:space:]]*$2: //p" "$1"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Times korhpj page.met DEVICE RUNS times; the median seconds go to $median.
+bench() {
+  local dev=$1 times=() r
+  for ((r = 1; r <= runs; r++)); do
+    rm -f kor00000.tmp kor000_*.tmp
+    if ! /usr/bin/time -v -o "$dev.time" "$drv" page.met "$dev" >"$dev.out" 2>&1; then
+      echo "$0: korhpj page.met $dev failed:" >&2
+      cat "$dev.out" "$dev.time" >&2
+      exit 1
+    fi
+    if ! grep -q "The '$dev' file 'kor00000.tmp' is created!" "$dev.out" || [[ ! -s kor00000.tmp ]]; then
+      echo "$0: korhpj page.met $dev did not report or write kor00000.tmp:" >&2
+      cat "$dev.out" >&2
+      exit 1
+    fi
+    times+=("$(elapsed "$dev.time")")
+  done
+  echo "korhpj page.met $dev, seconds of $runs runs: ${times[*]}"
+  echo "  output $(stat -c %s kor00000.tmp) bytes; user $(field "$dev.time" 'User time (seconds)') s," \
+    "system $(field "$dev.time" 'System time (seconds)') s," \
+    "max. resident $(field "$dev.time" 'Maximum resident set size (kbytes)') kB (last run)"
+  median=$(printf '%s\n' "${times[@]}" | median)
+}
+
+bench PCL1
+t1=$median
+bench PCL4
+t4=$median
+# /usr/bin/time reports hundredths of a second: a run shorter than that
+# counts as 0.01 s.
+awk -v t1="$t1" -v t4="$t4" -v lim="$limit" 'BEGIN {
+  if (t1 < 0.01) t1 = 0.01
+  if (t4 < 0.01) t4 = 0.01
+  printf "PCL1 (300 dpi):     median %.2f s, ratio to the limit of %.2f s: %.2f\n", t1, lim, t1 / lim
+  printf "PCL4 (16 colours):  median %.2f s\n", t4
+  if (t1 > lim) { print "PCL1 OVER THE LIMIT"; exit 1 }
+  print "ok"
+}'
