@@ -104,11 +104,13 @@ void dot_of(const Layout &g, int x, int y, int &c, int &r) {
 int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The dots of the Bresenham line from (c1, r1) to (c2, r2) whose rows lie
-// in g0..g1, each handed to plot(c, r). Along the major axis the walk's
-// minor offset after j steps is floor((2 minor j + major) / (2 major)), so
-// the first dot of the band is found without walking to it.
-template <typename Plot>
-void band_line(int c1, int r1, int c2, int r2, int g0, int g1, Plot plot) {
+// in g0..g1, walked by a cursor: at(c, r) places it on the band's first dot,
+// step_c(sx) and step_r(sy) move it by a column or a row, put() draws the
+// dot under it. Along the major axis the walk's minor offset after j steps
+// is floor((2 minor j + major) / (2 major)), so the first dot of the band is
+// found without walking to it.
+template <typename Cursor>
+void band_line(int c1, int r1, int c2, int r2, int g0, int g1, Cursor &cur) {
   if (std::max(r1, r2) < g0 || std::min(r1, r2) > g1) return;
   const int64_t dx = std::abs(static_cast<int64_t>(c2) - c1);
   const int64_t dy = std::abs(static_cast<int64_t>(r2) - r1);
@@ -121,60 +123,72 @@ void band_line(int c1, int r1, int c2, int r2, int g0, int g1, Plot plot) {
   if (kmin > kmax) return;
   if (dx >= dy) {
     if (dx == 0) {
-      plot(c1, r1);
+      cur.at(c1, r1);
+      cur.put();
       return;
     }
     // The first step whose row offset reaches kmin.
     int64_t j = dy == 0 ? 0 : std::max<int64_t>(0, -floor_div(dx - 2 * dx * kmin, 2 * dy));
-    int64_t num = 2 * dy * j + dx;
+    const int64_t num = 2 * dy * j + dx;
     int64_t k = num / (2 * dx), rem = num % (2 * dx);
-    int64_t c = c1 + sx * j;
+    cur.at(c1 + sx * j, r1 + sy * k);
     for (; j <= dx && k <= kmax; ++j) {
-      if (k >= kmin) plot(static_cast<int>(c), static_cast<int>(r1 + sy * k));
-      c += sx;
+      cur.put();
+      cur.step_c(sx);
       rem += 2 * dy;
       if (rem >= 2 * dx) {
         rem -= 2 * dx;
         ++k;
+        cur.step_r(sy);
       }
     }
   } else {
     int64_t j = kmin;
-    int64_t num = 2 * dx * j + dy;
-    int64_t k = num / (2 * dy), rem = num % (2 * dy);
+    const int64_t num = 2 * dx * j + dy;
+    const int64_t k = num / (2 * dy);
+    int64_t rem = num % (2 * dy);
+    cur.at(c1 + sx * k, r1 + sy * j);
     for (; j <= kmax; ++j) {
-      plot(static_cast<int>(c1 + sx * k), static_cast<int>(r1 + sy * j));
+      cur.put();
+      cur.step_r(sy);
       rem += 2 * dx;
       if (rem >= 2 * dy) {
         rem -= 2 * dy;
-        ++k;
+        cur.step_c(sx);
       }
     }
   }
 }
 
-// band_line for a line whose columns all lie in the band's rows of words
-// (stride words a row): the same walk, with the index of the dot's word
-// and its bit carried from dot to dot instead of found for every dot (the
-// hot path of a picture of lines); put(i, m) draws the bit m of word i.
-// The rows are those of the band by the walk's own limits.
+// A cursor by column and row, for lines that may leave the bitmap: every
+// dot is checked by plot(c, r).
+template <typename Plot>
+struct DotCursor {
+  Plot plot;
+  int64_t c = 0, r = 0;
+  void at(int64_t cc, int64_t rr) {
+    c = cc;
+    r = rr;
+  }
+  void step_c(int sx) { c += sx; }
+  void step_r(int sy) { r += sy; }
+  void put() { plot(c, r); }
+};
+
+// A cursor by word index and bit, for lines whose columns all lie in the
+// bitmap (the rows are the band's by the walk's own limits): the hot path
+// of a picture of lines. put(i, m) draws the bit m of word i.
 template <typename Put>
-void band_line_bits(int c1, int r1, int c2, int r2, int g0, int g1, int64_t stride, Put put) {
-  if (std::max(r1, r2) < g0 || std::min(r1, r2) > g1) return;
-  const int64_t dx = std::abs(static_cast<int64_t>(c2) - c1);
-  const int64_t dy = std::abs(static_cast<int64_t>(r2) - r1);
-  const int sx = c1 > c2 ? -1 : 1, sy = r1 > r2 ? -1 : 1;
-  int64_t kmin = sy > 0 ? g0 - static_cast<int64_t>(r1) : static_cast<int64_t>(r1) - g1;
-  int64_t kmax = sy > 0 ? g1 - static_cast<int64_t>(r1) : static_cast<int64_t>(r1) - g0;
-  kmin = std::max<int64_t>(kmin, 0);
-  kmax = std::min(kmax, dy);
-  if (kmin > kmax) return;
-  const int64_t row_step = sy * stride;
-  // The word index and the bit of the dot (c, r).
-  auto index = [&](int64_t c, int64_t r) { return (r - g0) * stride + (c >> 4); };
-  auto bit = [](int64_t c) { return 0x8000u >> (c & 15); };
-  // One column to the side of sx.
-  auto step_column = [sx](int64_t &i, unsigned &m) {
+struct BitCursor {
+  Put put_bit;
+  int64_t stride, g0;
+  int64_t i = 0;
+  unsigned m = 0;
+  void at(int64_t c, int64_t r) {
+    i = (r - g0) * stride + (c >> 4);
+    m = 0x8000u >> (c & 15);
+  }
+  void step_c(int sx) {
     if (sx > 0) {
       m >>= 1;
       if (m == 0) {
@@ -188,46 +202,10 @@ void band_line_bits(int c1, int r1, int c2, int r2, int g0, int g1, int64_t stri
         --i;
       }
     }
-  };
-  if (dx >= dy) {
-    if (dx == 0) {
-      put(index(c1, r1), bit(c1));
-      return;
-    }
-    int64_t j = dy == 0 ? 0 : std::max<int64_t>(0, -floor_div(dx - 2 * dx * kmin, 2 * dy));
-    int64_t num = 2 * dy * j + dx;
-    int64_t k = num / (2 * dx), rem = num % (2 * dx);
-    const int64_t c = c1 + sx * j;
-    int64_t i = index(c, r1 + sy * k);
-    unsigned m = bit(c);
-    for (; j <= dx && k <= kmax; ++j) {
-      if (k >= kmin) put(i, m);
-      step_column(i, m);
-      rem += 2 * dy;
-      if (rem >= 2 * dx) {
-        rem -= 2 * dx;
-        ++k;
-        i += row_step;
-      }
-    }
-  } else {
-    int64_t j = kmin;
-    int64_t num = 2 * dx * j + dy;
-    int64_t k = num / (2 * dy), rem = num % (2 * dy);
-    const int64_t c = c1 + sx * k;
-    int64_t i = index(c, r1 + sy * j);
-    unsigned m = bit(c);
-    for (; j <= kmax; ++j) {
-      put(i, m);
-      i += row_step;
-      rem += 2 * dx;
-      if (rem >= 2 * dy) {
-        rem -= 2 * dy;
-        step_column(i, m);
-      }
-    }
   }
-}
+  void step_r(int sy) { i += sy * stride; }
+  void put() { put_bit(i, m); }
+};
 
 // A band bitmap of rows of planes x words (bit 15 of a plane's first word
 // is its leftmost dot) and the pass over the vector buffer that fills it.
@@ -238,19 +216,24 @@ struct Band {
   int sel[4] = {1, 0, 0, 0};  // plane selection: set (1) or clear (0)
   long words() const { return static_cast<long>(planes) * wordp; }
   uint16_t *row(long r) { return bits.data() + r * words(); }
-  void plot(int c, int r, int g0) {
-    if (c < 0 || c >= columns) return;
-    const long rr = static_cast<long>(r) - g0;
-    if (rr < 0 || rr >= rows) return;
-    uint16_t *w = row(rr) + (c >> 4);
-    const uint16_t m = static_cast<uint16_t>(0x8000u >> (c & 15));
+  // Sets (or, where the plane selection says so, clears) the bit m of word
+  // i of the first plane and the same bit of the other planes.
+  void paint(int64_t i, unsigned m) {
+    uint16_t *w = bits.data() + i;
     for (int p = 0; p < planes; ++p, w += wordp) {
       if (sel[p]) {
-        *w |= m;
+        *w = static_cast<uint16_t>(*w | m);
       } else {
         *w = static_cast<uint16_t>(*w & ~m);
       }
     }
+  }
+  // The dot (c, r) of the picture, where it lies in the band (rows g0...).
+  void plot(int64_t c, int64_t r, int g0) {
+    if (c < 0 || c >= columns) return;
+    const int64_t rr = r - g0;
+    if (rr < 0 || rr >= rows) return;
+    paint(rr * words() + (c >> 4), 0x8000u >> (c & 15));
   }
   // One pass over the vector buffer for the rows g0..g1 of the picture.
   void fill(const Layout &g, int g0, int g1, int ncolours, int nclrtb) {
@@ -275,23 +258,18 @@ struct Band {
           if (std::min(c0, c) >= 0 && std::max(c0, c) < columns && g1 - g0 < rows) {
             uint16_t *const base = bits.data();
             if (planes == 1 && sel[0]) {
-              band_line_bits(c0, r0, c, r, g0, g1, words(), [base](int64_t i, unsigned m) {
-                base[i] |= static_cast<uint16_t>(m);
-              });
+              auto set = [base](int64_t i, unsigned m) { base[i] |= static_cast<uint16_t>(m); };
+              BitCursor<decltype(set)> cur{set, words(), g0};
+              band_line(c0, r0, c, r, g0, g1, cur);
             } else {
-              band_line_bits(c0, r0, c, r, g0, g1, words(), [&](int64_t i, unsigned m) {
-                uint16_t *w = base + i;
-                for (int p = 0; p < planes; ++p, w += wordp) {
-                  if (sel[p]) {
-                    *w = static_cast<uint16_t>(*w | m);
-                  } else {
-                    *w = static_cast<uint16_t>(*w & ~m);
-                  }
-                }
-              });
+              auto paint = [this](int64_t i, unsigned m) { this->paint(i, m); };
+              BitCursor<decltype(paint)> cur{paint, words(), g0};
+              band_line(c0, r0, c, r, g0, g1, cur);
             }
           } else {
-            band_line(c0, r0, c, r, g0, g1, [&](int pc, int pr) { plot(pc, pr, g0); });
+            auto dot = [this, g0](int64_t pc, int64_t pr) { plot(pc, pr, g0); };
+            DotCursor<decltype(dot)> cur{dot};
+            band_line(c0, r0, c, r, g0, g1, cur);
           }
         }
         c0 = c;
