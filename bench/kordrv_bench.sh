@@ -9,50 +9,13 @@
 # Exit status 1 when a step fails or the median is below the limit.
 set -euo pipefail
 
-if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 BUILD_DIR [RUNS]" >&2
-  exit 2
-fi
-build=$(cd "$1" && pwd)
-runs=${2:-5}
-top=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/bench_lib.sh"
+bench_start kordrv korval_bench_vormix_gen kordrv_nw "$@"
 segments=1000000
 limit=5000000
 
-gen="$build/bench/korval_bench_vormix_gen"
-drv="$build/tools/kordrv_nw"
-for exe in "$gen" "$drv"; do
-  if [[ ! -x $exe ]]; then
-    echo "$0: $exe is missing (configure with -DKORVAL_BENCH=ON and build)" >&2
-    exit 1
-  fi
-done
-if [[ ! -x /usr/bin/time ]]; then
-  echo "$0: /usr/bin/time is missing" >&2
-  exit 1
-fi
-if ! [[ $runs =~ ^[1-9][0-9]?$ ]]; then
-  echo "$0: RUNS must be 1 .. 99" >&2
-  exit 2
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kordrv-bench-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-cd "$work"
-cp "$top/data/device.dat" .
-export KORVAL="$work"
-
 "$gen" big.met "$segments" >/dev/null
 echo "input: big.met, $segments connected segments, $(stat -c %s big.met) bytes"
-
-# Seconds of the wall clock from a report of /usr/bin/time -v
-# ("h:mm:ss" or "m:ss.cc").
-elapsed() {
-  sed -n 's/^[[:space:]]*Elapsed (wall clock) time.*): //p' "$1" |
-    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f\n", s }'
-}
-field() { sed -n "s/^[[:space:]]*$2: //p" "$1"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 drv_times=()
 cat_times=()

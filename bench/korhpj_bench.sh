@@ -9,50 +9,14 @@
 # the PCL1 page; exit status 1 when a step fails or PCL1 is over the limit.
 set -euo pipefail
 
-if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 BUILD_DIR [RUNS]" >&2
-  exit 2
-fi
-build=$(cd "$1" && pwd)
-runs=${2:-5}
-top=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/bench_lib.sh"
+bench_start korhpj korval_bench_vormix_gen korhpj "$@"
 lines=100000
 limit=0.5
 
-gen="$build/bench/korval_bench_hpj_page_gen"
-drv="$build/tools/korhpj"
-for exe in "$gen" "$drv"; do
-  if [[ ! -x $exe ]]; then
-    echo "$0: $exe is missing (configure with -DKORVAL_BENCH=ON and build)" >&2
-    exit 1
-  fi
-done
-if [[ ! -x /usr/bin/time ]]; then
-  echo "$0: /usr/bin/time is missing" >&2
-  exit 1
-fi
-if ! [[ $runs =~ ^[1-9][0-9]?$ ]]; then
-  echo "$0: RUNS must be 1 .. 99" >&2
-  exit 2
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/korhpj-bench-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-cd "$work"
-cp "$top/data/device.dat" .
-export KORVAL="$work"
-
-"$gen" page.met "$lines" >/dev/null
+"$gen" page.met "$lines" lines >/dev/null
 echo "input: page.met, $lines random lines on an A4 page, $(stat -c %s page.met) bytes"
 
-# Seconds of the wall clock from a report of /usr/bin/time -v
-# ("h:mm:ss" or "m:ss.cc").
-elapsed() {
-  sed -n 's/^[[:space:]]*Elapsed (wall clock) time.*): //p' "$1" |
-    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f\n", s }'
-}
-field() { sed -n "s/^[[:space:]]*$2: //p" "$1"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Times korhpj page.met DEVICE RUNS times; the median seconds go to $median.
 bench() {
