@@ -32,10 +32,11 @@ const Printer kPcl[5] = {{1, 300, 300, 2352, 3200},
                          {3, 180, 180, 1440, 1920},
                          {4, 150, 150, 1200, 1600},
                          {4, 90, 90, 720, 960}};
-const Printer kFx[3] = {{1, 120, 72, 944, 792}, {1, 120, 216, 944, 2376}, {1, 240, 216, 1888, 2376}};
+const Printer kFx[3] = {
+    {1, 120, 72, 944, 792}, {1, 120, 216, 944, 2376}, {1, 240, 216, 1888, 2376}};
 
 // Palettes in the printer's units (0..100), red, green and blue per index.
-const int kVl8[8][3] = {{90, 88, 85}, {4, 4, 6},   {51, 8, 14}, {3, 26, 22},
+const int kVl8[8][3] = {{90, 88, 85}, {4, 4, 6},    {51, 8, 14}, {3, 26, 22},
                         {4, 4, 29},   {89, 83, 13}, {2, 22, 64}, {53, 5, 25}};
 const int kSmal16[3][16] = {{90, 4, 53, 3, 4, 89, 63, 2, 53, 29, 12, 24, 12, 12, 15, 43},
                             {88, 4, 8, 26, 4, 83, 20, 22, 5, 57, 38, 5, 39, 8, 16, 43},
@@ -80,7 +81,8 @@ Layout layout(const Run &r, bool pcl, const Printer &p) {
   g.dx = s * static_cast<float>(p.resx) / 2.54f;
   g.dy = s * static_cast<float>(p.resy) / 2.54f;
   const double cw = g.turned ? g.ny : g.nx, ch = g.turned ? g.nx : g.ny;
-  const double cols = static_cast<double>(g.dx) * cw + 1.5, rws = static_cast<double>(g.dy) * ch + 1.5;
+  const double cols = static_cast<double>(g.dx) * cw + 1.5,
+               rws = static_cast<double>(g.dy) * ch + 1.5;
   g.columns = cols < 1e9 ? static_cast<int>(cols) : 1000000000;
   g.rows = rws < 1e9 ? static_cast<int>(rws) : 1000000000;
   g.left = std::max(0, (p.maxx - g.columns) / 2);
@@ -343,8 +345,7 @@ void hpjvlt(std::FILE *out, const Run &r, int ncolours) {
 long band_rows(long row_words, long unit, long band_words, const Layout &g, const char *who) {
   const long rows = row_words > 0 ? (band_words / row_words) / unit * unit : 0;
   if (rows < 1 || (g.rows + rows - 1) / rows > kMaxBands) {
-    std::printf(" <<<< The picture is too large for %s (%d by %d dots)!\n", who, g.columns,
-                g.rows);
+    std::printf(" <<<< The picture is too large for %s (%d by %d dots)!\n", who, g.columns, g.rows);
     return 0;
   }
   return rows;
@@ -398,8 +399,7 @@ int hpjfil(const Run &r, std::FILE *out, long band_words) {
   const int ncolours = 1 << p.planes;
   Layout g = layout(r, true, p);
   if (g.columns > 16 * kBandWords) {
-    std::printf(" <<<< The picture is too large for HPJFIL (%d by %d dots)!\n", g.columns,
-                g.rows);
+    std::printf(" <<<< The picture is too large for HPJFIL (%d by %d dots)!\n", g.columns, g.rows);
     return 1;
   }
   g.columns = (g.columns + 15) / 16 * 16;
@@ -458,8 +458,7 @@ int fxfil(const Run &r, std::FILE *out, long band_words) {
   const int group = r.ndev == 701 ? 8 : 24;
   Layout g = layout(r, false, p);
   if (g.columns > kMaxEpsonColumns) {
-    std::printf(" <<<< The picture is too large for FXFIL (%d by %d dots)!\n", g.columns,
-                g.rows);
+    std::printf(" <<<< The picture is too large for FXFIL (%d by %d dots)!\n", g.columns, g.rows);
     return 1;
   }
   if (g.columns % 2 == 1) ++g.columns;
@@ -493,7 +492,8 @@ int fxfil(const Run &r, std::FILE *out, long band_words) {
           unsigned char v = 0;
           for (int pin = 0; pin < 8; ++pin) {
             const uint16_t *w = b.row(top + pass + pin * passes);
-            if (w[c >> 4] & (0x8000u >> (c & 15))) v = static_cast<unsigned char>(v | (0x80 >> pin));
+            if (w[c >> 4] & (0x8000u >> (c & 15)))
+              v = static_cast<unsigned char>(v | (0x80 >> pin));
           }
           line[static_cast<size_t>(c)] = v;
           any = any || v != 0;

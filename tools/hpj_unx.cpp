@@ -27,7 +27,7 @@ constexpr size_t kNameMax = 60;
 constexpr size_t kDeviceMax = 6;
 
 const DeviceCode kDevices[8] = {{"PCL1", 601}, {"PCL2", 602}, {"PCL3", 603}, {"PCL4", 604},
-                             {"PCL5", 605}, {"FX81", 701}, {"FX82", 702}, {"FX83", 703}};
+                                {"PCL5", 605}, {"FX81", 701}, {"FX82", 702}, {"FX83", 703}};
 const char *const kTables[7] = {"SMAL", "RAIN", "SPEC", "GREY", "RRAI", "RSPE", "RGRE"};
 
 int builtin(const std::string &name) { return device_code(kDevices, 8, name); }

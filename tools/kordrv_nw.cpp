@@ -24,13 +24,13 @@
 namespace kordrv {
 namespace {
 
-constexpr size_t kNameMax = 60;  // characters of a file name
+constexpr size_t kNameMax = 60;   // characters of a file name
 constexpr size_t kDeviceMax = 6;  // characters of a device name
 
 // Searched in this order by exact comparison.
 const DeviceCode kDevices[24] = {
-    {"NONE", -1}, {"CONS", 101}, {"VT34", 103}, {"XWIN", 75},  {"XWI1", 75},  {"XWI2", 76},
-    {"XWI3", 77}, {"XWI4", 78},  {"XWI5", 79},  {"XWND", 80},  {"VORM", 201}, {"CGM", 211},
+    {"NONE", -1},  {"CONS", 101}, {"VT34", 103}, {"XWIN", 75},  {"XWI1", 75},  {"XWI2", 76},
+    {"XWI3", 77},  {"XWI4", 78},  {"XWI5", 79},  {"XWND", 80},  {"VORM", 201}, {"CGM", 211},
     {"KYOC", 301}, {"HPGL", 401}, {"HPA4", 402}, {"HPA3", 403}, {"HPA2", 404}, {"HPA1", 405},
     {"TEKT", 151}, {"LN03", 161}, {"POST", 501}, {"PSCL", 502}, {"TIFF", 601}, {"IMAG", 602}};
 
@@ -104,8 +104,7 @@ int getlis(Driver &d, int argc, char **argv) {
     } else if (is("F=")) {
       const std::string f = value("F=");
       if (f.empty() || f.size() > kNameMax) {
-        std::printf(" <<<< Not allowed output file name '%s' (1 to 60 characters)!\n",
-                    f.c_str());
+        std::printf(" <<<< Not allowed output file name '%s' (1 to 60 characters)!\n", f.c_str());
         err = 1;
       } else {
         d.cout = f;
@@ -307,12 +306,18 @@ int qqcdev(Driver &d) {
 
 const char *extension(int code) {
   switch (code) {
-    case 201: return ".met";
-    case 211: return ".cgm";
-    case 301: return ".kyo";
-    case 601: return ".tif";
-    case 602: return ".img";
-    default: break;
+    case 201:
+      return ".met";
+    case 211:
+      return ".cgm";
+    case 301:
+      return ".kyo";
+    case 601:
+      return ".tif";
+    case 602:
+      return ".img";
+    default:
+      break;
   }
   if (is_hpgl(code)) return ".hpg";
   if (is_postscript(code)) return ".psc";
@@ -330,8 +335,7 @@ bool qqsout(Driver &d) {
     d.cout = "kor00000.tmp";
   }
   if (d.cout.size() > kNameMax) {
-    std::printf(" <<<< The output file name %s is longer than 60 characters!\n",
-                d.cout.c_str());
+    std::printf(" <<<< The output file name %s is longer than 60 characters!\n", d.cout.c_str());
     return false;
   }
   return true;

@@ -22,37 +22,37 @@ constexpr double kMaxPage = 1.0e6;
 
 struct Driver {
   // Device and files
-  std::string cdev = "CONS";  // device name, upper case
-  std::string ctype;          // keyword for metafl
-  std::string cmd1, cmd2;     // print commands of a device.dat record
+  std::string cdev = "CONS";               // device name, upper case
+  std::string ctype;                       // keyword for metafl
+  std::string cmd1, cmd2;                  // print commands of a device.dat record
   int nhwxpg = 0, nhwypg = 0, ihwpag = 0;  // printer page from the record
   int nhwxor = 0, nhwyor = 0, ihwori = 0;  // printer origin from the record
-  int iconv = 0;              // 1: conversion to a file that is kept
-  std::string cfil;           // input file
-  std::string cout;           // output file
+  int iconv = 0;                           // 1: conversion to a file that is kept
+  std::string cfil;                        // input file
+  std::string cout;                        // output file
   // Command line
-  int ndev = 0;       // device code
-  int ifil = 0;       // input format
-  int istat = 0;      // 1: DEL
-  int irevsc = 0;     // 1: REV
-  int irotmd = 0;     // 1: ROT, 2: NOR
-  int isclmd = 0;     // 1: FUL
-  int nclrtb = 1;     // colour table 0..7, -1 from a file
-  int iclrtb = 0;     // 1: a table was given
-  std::string cvlt;   // name of the chosen table
-  int iout = 0;       // 1: F= given
-  int iinp = 0;       // 1: input given
-  int idev = 0;       // 1: device given
-  int iwinop = 1;     // 0 after -NW
-  int ivers = 0;      // 1: -V
-  int npage1 = 1;     // first page
-  int npages = 0;     // number of pages, 0 = all
-  float xsclfc = 1.0f;  // scaling factor
+  int ndev = 0;                           // device code
+  int ifil = 0;                           // input format
+  int istat = 0;                          // 1: DEL
+  int irevsc = 0;                         // 1: REV
+  int irotmd = 0;                         // 1: ROT, 2: NOR
+  int isclmd = 0;                         // 1: FUL
+  int nclrtb = 1;                         // colour table 0..7, -1 from a file
+  int iclrtb = 0;                         // 1: a table was given
+  std::string cvlt;                       // name of the chosen table
+  int iout = 0;                           // 1: F= given
+  int iinp = 0;                           // 1: input given
+  int idev = 0;                           // 1: device given
+  int iwinop = 1;                         // 0 after -NW
+  int ivers = 0;                          // 1: -V
+  int npage1 = 1;                         // first page
+  int npages = 0;                         // number of pages, 0 = all
+  float xsclfc = 1.0f;                    // scaling factor
   int iwind = 0, nwwind = 0, nhwind = 0;  // window size
-  int ibacks = 0;     // 1: -BS
-  int ipsimg = 0;     // PostScript image: 1 colour, 2 grey
-  int nwidth = 0, nheight = 0;  // its size in pixels
-  ColourTable vlt{};  // table of V=
+  int ibacks = 0;                         // 1: -BS
+  int ipsimg = 0;                         // PostScript image: 1 colour, 2 grey
+  int nwidth = 0, nheight = 0;            // its size in pixels
+  ColourTable vlt{};                      // table of V=
 };
 
 // Reader of a plot file: pass 1 stores the page size in plot units through

@@ -28,10 +28,10 @@ namespace kordrv {
 namespace {
 
 constexpr double kPoints = 0.14226378;  // points per device unit (0.05 mm)
-constexpr int kLineMax = 82;             // characters of one read
-constexpr int kStore = 20;               // numbers kept per operator
-constexpr int kPoints100 = 100;          // points of the line store
-constexpr int kImageMax = 2000;          // largest image side in pixels
+constexpr int kLineMax = 82;            // characters of one read
+constexpr int kStore = 20;              // numbers kept per operator
+constexpr int kPoints100 = 100;         // points of the line store
+constexpr int kImageMax = 2000;         // largest image side in pixels
 // Largest page of a PostScript file in plot units (5 m): the library fits
 // its pages to the paper, and a page bounds every fill of the replay.
 constexpr double kPageMax = 50000.0;
@@ -131,12 +131,8 @@ struct Replay {
   }
 };
 
-void add_int(Replay &rp, int64_t v) {
-  rp.ints[rp.nints < kStore ? rp.nints++ : kStore - 1] = v;
-}
-void add_real(Replay &rp, double v) {
-  rp.reals[rp.nreals < kStore ? rp.nreals++ : kStore - 1] = v;
-}
+void add_int(Replay &rp, int64_t v) { rp.ints[rp.nints < kStore ? rp.nints++ : kStore - 1] = v; }
+void add_real(Replay &rp, double v) { rp.reals[rp.nreals < kStore ? rp.nreals++ : kStore - 1] = v; }
 
 // A colour component of the file, kept in 0..255.
 int component(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v)); }
@@ -563,12 +559,12 @@ int pscfil(Driver &d) {
       x1 = 2.0 * d.nhwxor * kPoints;
       y1 = 2.0 * d.nhwyor * kPoints;
     }
-    const double fit = d.ihwpag == 1 ? std::min(d.nhwxpg / w, d.nhwypg / h)
-                                     : std::min(1950.0 / w, 2800.0 / h);
+    const double fit =
+        d.ihwpag == 1 ? std::min(d.nhwxpg / w, d.nhwypg / h) : std::min(1950.0 / w, 2800.0 / h);
     g = std::min(static_cast<double>(d.xsclfc), fit);
-    const int n = std::snprintf(box, sizeof box, "%s %10.2f %10.2f %10.2f %10.2f\n",
-                                "%%BoundingBox: ", x1, y1, x1 + 2.0 * w * kPoints * g,
-                                y1 + 2.0 * h * kPoints * g);
+    const int n =
+        std::snprintf(box, sizeof box, "%s %10.2f %10.2f %10.2f %10.2f\n", "%%BoundingBox: ", x1,
+                      y1, x1 + 2.0 * w * kPoints * g, y1 + 2.0 * h * kPoints * g);
     if (n < 0 || n >= static_cast<int>(sizeof box)) {  // a corner far off the paper
       std::printf(" <<<< The BoundingBox of the PostScript file is damaged!\n");
       std::fclose(in);

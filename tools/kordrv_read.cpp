@@ -151,7 +151,6 @@ double g_hp_xres = 0.0, g_hp_yres = 0.0;
 // The largest polyline point of a CGM file, kept for pass 2.
 double g_cgm_xres = 0.0, g_cgm_yres = 0.0;
 
-
 }  // namespace
 
 void clip_page(int w, int h) { g_clip.set(w, h); }
@@ -253,10 +252,18 @@ int hpg001(std::FILE *fp, int *w, int *h, int pass) {
 int drvfil(Driver &d) {
   Reader reader = psc001;
   switch (d.ifil) {
-    case kVormix: reader = gks001; break;
-    case kCgm: reader = cgm001; break;
-    case kHpgl: reader = hpg001; break;
-    default: pscset(d); break;
+    case kVormix:
+      reader = gks001;
+      break;
+    case kCgm:
+      reader = cgm001;
+      break;
+    case kHpgl:
+      reader = hpg001;
+      break;
+    default:
+      pscset(d);
+      break;
   }
   const bool ps = d.ifil == kPostScript;
   const char *mode = d.ifil == kCgm ? "rb" : "r";

@@ -217,8 +217,12 @@ DeviceScan walk_devices(std::FILE *fp, const DeviceFileOptions &opt,
         rec = DeviceRecord{name, "", "", "", lineno};
         break;
       }
-      case 2: rec.emulation = line; break;
-      case 3: rec.cmd1 = line; break;
+      case 2:
+        rec.emulation = line;
+        break;
+      case 3:
+        rec.cmd1 = line;
+        break;
       default:
         rec.cmd2 = line;
         count = 0;
@@ -253,8 +257,8 @@ bool find_device(const std::string &name, const DeviceFileOptions &opt, DeviceRe
 }
 
 Emulation split_emulation(const std::string &line) {
-  Emulation e{line.substr(0, 4), {0, 0, 0, 0}, {false, false, false, false},
-              {false, false, false, false}};
+  Emulation e{
+      line.substr(0, 4), {0, 0, 0, 0}, {false, false, false, false}, {false, false, false, false}};
   size_t pos = 0;
   for (int word = 0; word < 5; ++word) {
     pos = line.find_first_not_of(' ', pos);
@@ -305,8 +309,7 @@ int prtrun(const std::string &command, const std::string &file) {
   }
   if (WIFEXITED(rc) && WEXITSTATUS(rc) == 0) return 0;
   if (WIFSIGNALED(rc)) {
-    std::printf(" <<<< The print command was ended by signal %d: %s\n", WTERMSIG(rc),
-                cmd.c_str());
+    std::printf(" <<<< The print command was ended by signal %d: %s\n", WTERMSIG(rc), cmd.c_str());
   } else {
     std::printf(" <<<< The print command ended with exit status %d: %s\n", WEXITSTATUS(rc),
                 cmd.c_str());

@@ -43,13 +43,11 @@ TEST(Qqgout, CompleteFilesReportTheNameTheyGot) {
   struct Case {
     const char *dev, *first, *second;
   };
-  const Case cases[] = {{"POST", "korval.psc", "korval_1.psc"},
-                        {"VORM", "korval.met", "korval_1.met"},
-                        {"CGM", "korval.cgm", "korval_1.cgm"},
-                        {"HPGL", "korval.hpg", "korval_1.hpg"},
-                        {"TEKT", "korval.tek", "korval_1.tek"},
-                        {"TIFF", "korval.tif", "korval_1.tif"},
-                        {"IMAG", "korval.img", "korval_1.img"}};
+  const Case cases[] = {
+      {"POST", "korval.psc", "korval_1.psc"}, {"VORM", "korval.met", "korval_1.met"},
+      {"CGM", "korval.cgm", "korval_1.cgm"},  {"HPGL", "korval.hpg", "korval_1.hpg"},
+      {"TEKT", "korval.tek", "korval_1.tek"}, {"TIFF", "korval.tif", "korval_1.tif"},
+      {"IMAG", "korval.img", "korval_1.img"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.dev);
     TempDir dir;

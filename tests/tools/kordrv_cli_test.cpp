@@ -742,15 +742,25 @@ TEST(ShippedDeviceFile, EveryRecordPrintsThroughItsCommands) {
   EXPECT_TRUE(cur.empty());
   ASSERT_FALSE(recs.empty());
   // What a printer of each emulation is sent.
-  const std::vector<std::pair<std::string, std::string>> heads = {
-      {"POST", "%!PS-Adobe"}, {"PSCL", "%!PS-Adobe"}, {"HPGL", " SP1;"},
-      {"HPA1", " SP1;"},      {"HPA2", " SP1;"},      {"HPA3", " SP1;"},
-      {"HPA4", " SP1;"},      {"KYOC", "!R!"},        {"CGM", std::string("\0!", 2)},
-      {"VORM", "      29.7"},
-      // The raster printers of korhpj.
-      {"PCL1", "\x1b*t300R"},      {"PCL2", "\x1b*r"},      {"PCL3", "\x1b*r"},
-      {"PCL4", "\x1b*r"},          {"PCL5", "\x1b*r"},      {"FX81", "\r"},
-      {"FX82", "\r"},              {"FX83", "\r"}};
+  const std::vector<std::pair<std::string, std::string>> heads = {{"POST", "%!PS-Adobe"},
+                                                                  {"PSCL", "%!PS-Adobe"},
+                                                                  {"HPGL", " SP1;"},
+                                                                  {"HPA1", " SP1;"},
+                                                                  {"HPA2", " SP1;"},
+                                                                  {"HPA3", " SP1;"},
+                                                                  {"HPA4", " SP1;"},
+                                                                  {"KYOC", "!R!"},
+                                                                  {"CGM", std::string("\0!", 2)},
+                                                                  {"VORM", "      29.7"},
+                                                                  // The raster printers of korhpj.
+                                                                  {"PCL1", "\x1b*t300R"},
+                                                                  {"PCL2", "\x1b*r"},
+                                                                  {"PCL3", "\x1b*r"},
+                                                                  {"PCL4", "\x1b*r"},
+                                                                  {"PCL5", "\x1b*r"},
+                                                                  {"FX81", "\r"},
+                                                                  {"FX82", "\r"},
+                                                                  {"FX83", "\r"}};
   for (const Rec &rec : recs) {
     SCOPED_TRACE(rec.name);
     EXPECT_LE(rec.name.size(), 6u);

@@ -944,8 +944,10 @@ TEST(KordrvPsc, ImagesRefusedWhereTheyCannotGo) {
   // An image found only by the replay, beyond the lines that the format test
   // reads, still cannot go to a vector format: no "created", status 1.
   std::string late = image_file(false, 12, 10, bytes);
-  late.insert(late.find("%%EndComments\n") + 14, std::string(12, '%') + "\n" + "% pad\n% pad\n"
-              "% pad\n% pad\n% pad\n% pad\n% pad\n% pad\n% pad\n% pad\n");
+  late.insert(late.find("%%EndComments\n") + 14,
+              std::string(12, '%') + "\n" +
+                  "% pad\n% pad\n"
+                  "% pad\n% pad\n% pad\n% pad\n% pad\n% pad\n% pad\n% pad\n");
   spit("late.psc", late);
   const Result lr = kordrv({"late.psc", "HPGL", "DEL"});
   EXPECT_EQ(lr.status, 1);

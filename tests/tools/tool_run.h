@@ -23,11 +23,11 @@
 namespace tooltest {
 
 // Paths handed in by the build (tests/tools/CMakeLists.txt).
-inline const char *kKordrv = KORVAL_KORDRV_NW;    // the built kordrv_nw
-inline const char *kKorhpj = KORVAL_KORHPJ;       // the built korhpj
-inline const char *kDataDir = KORVAL_DATA_DIR;    // data/ of the source tree
-inline const char *kFixtures = KORVAL_FIXTURES;   // tests/tools/fixtures
-inline const char *kExamples = KORVAL_EXAMPLES;   // built example programs
+inline const char *kKordrv = KORVAL_KORDRV_NW;   // the built kordrv_nw
+inline const char *kKorhpj = KORVAL_KORHPJ;      // the built korhpj
+inline const char *kDataDir = KORVAL_DATA_DIR;   // data/ of the source tree
+inline const char *kFixtures = KORVAL_FIXTURES;  // tests/tools/fixtures
+inline const char *kExamples = KORVAL_EXAMPLES;  // built example programs
 
 using ::slurp;
 
@@ -102,10 +102,10 @@ inline std::vector<std::string> hpgl_items(const std::string &file) {
 }
 
 struct Result {
-  int status = -1;      // exit status; -1 when the program did not exit
-  int signal = 0;       // the signal that ended it, if any
+  int status = -1;  // exit status; -1 when the program did not exit
+  int signal = 0;   // the signal that ended it, if any
   bool timed_out = false;
-  std::string out;      // standard output and standard error together
+  std::string out;  // standard output and standard error together
 };
 
 // Runs prog with args (no shell) in the current directory, with input on

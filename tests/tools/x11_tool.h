@@ -72,8 +72,7 @@ inline Window shown_window(Display *d, int min_side) {
   if (XQueryTree(d, root, &root, &parent, &kids, &n)) {
     for (unsigned i = 0; i < n && !found; ++i) {
       const x11test::Geometry g = x11test::geometry_of(d, kids[i]);
-      if (g.viewable && g.w > min_side && g.h > min_side &&
-          !x11test::title_of(d, kids[i]).empty())
+      if (g.viewable && g.w > min_side && g.h > min_side && !x11test::title_of(d, kids[i]).empty())
         found = kids[i];
     }
   }
