@@ -126,10 +126,9 @@ int gks001(std::FILE *fp) {
     std::printf(" <<<< READ-Error in VORMIX file!\n");
     return 1;
   }
-  char f1[11] = {0}, f2[11] = {0};
-  for (size_t i = 0; i < 10 && i < n && p[i] != '\n'; ++i) f1[i] = p[i];
-  for (size_t i = 10; i < 20 && i < n && p[i] != '\n'; ++i) f2[i - 10] = p[i];
-  const double w = 200.0 * std::strtod(f1, nullptr), h = 200.0 * std::strtod(f2, nullptr);
+  double wcm, hcm;
+  vormix_header(p, n, wcm, hcm);
+  const double w = 200.0 * wcm, h = 200.0 * hcm;
   if (!std::isfinite(w) || !std::isfinite(h) || w < 0.0 || h < 0.0) {
     std::printf(" <<<< READ-Error in VORMIX file!\n");
     return 1;

@@ -179,19 +179,6 @@ int getlis(Driver &d, int argc, char **argv) {
 // ---------------------------------------------------------------------------
 // Format detection
 // ---------------------------------------------------------------------------
-// The n-th blank-separated word of a line (from 1), or "".
-std::string word(const char *line, int n) {
-  const std::string s = line;
-  size_t pos = 0;
-  for (int i = 1;; ++i) {
-    pos = s.find_first_not_of(" \t\n", pos);
-    if (pos == std::string::npos) return "";
-    const size_t end = std::min(s.find_first_of(" \t\n", pos), s.size());
-    if (i == n) return s.substr(pos, end - pos);
-    pos = end;
-  }
-}
-
 // An image size word of a PostScript image file, or 0 when it is none.
 int pixels(const std::string &w) {
   const double v = std::strtod(w.c_str(), nullptr);
@@ -229,8 +216,8 @@ int chkfil(Driver &d) {
     // image size and the matrix on one line, then the image operator.
     for (int i = 0; i < 10 && std::fgets(line, sizeof line, fp); ++i) {
       if (std::strstr(line, "scale") && std::strchr(line, '[')) {
-        d.nwidth = pixels(word(line, 4));
-        d.nheight = pixels(word(line, 5));
+        d.nwidth = pixels(nth_word(line, 4));
+        d.nheight = pixels(nth_word(line, 5));
       }
       if (std::strstr(line, "colorimage")) {
         d.ipsimg = 1;

@@ -66,8 +66,9 @@ int psc001(std::FILE *fp, int *w, int *h, int pass);  // the library's PostScrip
 // The options of the run that the PostScript replay needs (page range,
 // colour table of the command line).
 void pscset(const Driver &d);
-// The largest image of a PostScript image file, in pixels per side.
-bool image_size_ok(int w, int h);
+// Whether an image of w by h pixels can go to the device: only windows and
+// rasters show images, of at most 2000 pixels a side. False after a message.
+bool image_ok(int dev, int w, int h);
 // Replays of the image files' pixel data, after the image operator: grey
 // (one byte a pixel) and colour (three). 0, or 1 when memory is short.
 int psimg1(std::FILE *fp, int width, int height);

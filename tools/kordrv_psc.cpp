@@ -73,20 +73,6 @@ bool bounding_box(const char *line, double v[4]) {
   return true;
 }
 
-// The n-th blank-separated word of a line (from 1), or "".
-std::string nth_word(const char *line, int n) {
-  const std::string s = line;
-  size_t pos = 0;
-  for (int i = 1;; ++i) {
-    pos = s.find_first_not_of(" \t\r\n", pos);
-    if (pos == std::string::npos) return "";
-    size_t end = s.find_first_of(" \t\r\n", pos);
-    if (end == std::string::npos) end = s.size();
-    if (i == n) return s.substr(pos, end - pos);
-    pos = end;
-  }
-}
-
 // A value rounded for the library's integer routines (value + 0.5,
 // truncated), kept within +-limit.
 int to_int(double v, double limit) {
@@ -310,7 +296,18 @@ void pscset(const Driver &d) {
   g_ndev = d.ndev;
 }
 
-bool image_size_ok(int w, int h) { return w >= 1 && h >= 1 && w <= kImageMax && h <= kImageMax; }
+bool image_ok(int dev, int w, int h) {
+  // Terminals and the file formats other than rasters cannot show images.
+  if (dev >= 100 && dev <= 600) {
+    std::printf(" <<<< File and device formats are not compatible!\n");
+    return false;
+  }
+  if (w < 1 || h < 1 || w > kImageMax || h > kImageMax) {
+    std::printf(" <<<< The image size of the PostScript file is damaged!\n");
+    return false;
+  }
+  return true;
+}
 
 int psc001(std::FILE *fp, int *w, int *h, int pass) {
   char l1[kLineMax + 1], l2[kLineMax + 1], l3[kLineMax + 1];
@@ -476,14 +473,7 @@ int psc001(std::FILE *fp, int *w, int *h, int pass) {
       } else if (tok == "erasepage") {
         if (rp.drawing) erase();
       } else if (tok == "image" || tok == "colorimage") {
-        if (g_ndev >= 100 && g_ndev <= 600) {
-          std::printf(" <<<< File and device formats are not compatible!\n");
-          return 1;
-        }
-        if (!image_size_ok(rp.iw, rp.ih)) {
-          std::printf(" <<<< The image size of the PostScript file is damaged!\n");
-          return 1;
-        }
+        if (!image_ok(g_ndev, rp.iw, rp.ih)) return 1;
         return tok == "image" ? psimg1(fp, rp.iw, rp.ih) : psimg2(fp, rp.iw, rp.ih);
       }
       rp.clear();

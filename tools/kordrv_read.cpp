@@ -134,11 +134,9 @@ int colour_arg(int64_t v) {
 // Page of the VORMIX header in plot units (W, H); false when the line holds
 // no usable page.
 bool vormix_page(const char *p, size_t n, double &w, double &h) {
-  char f1[11] = {0}, f2[11] = {0};
-  for (size_t i = 0; i < 10 && i < n && p[i] != '\n'; ++i) f1[i] = p[i];
-  for (size_t i = 10; i < 20 && i < n && p[i] != '\n'; ++i) f2[i - 10] = p[i];
-  w = std::strtod(f1, nullptr) * 100.0;
-  h = std::strtod(f2, nullptr) * 100.0;
+  vormix_header(p, n, w, h);
+  w *= 100.0;
+  h *= 100.0;
   return std::isfinite(w) && std::isfinite(h) && w > 0.0 && h > 0.0 && w <= kMaxPage &&
          h <= kMaxPage;
 }
@@ -282,16 +280,7 @@ int drvfil(Driver &d) {
     return 1;
   }
   const int dev = d.ndev;
-  if (d.ipsimg != 0) {
-    if (dev >= 100 && dev <= 600) {
-      std::printf(" <<<< File and device formats are not compatible!\n");
-      return 1;
-    }
-    if (!image_size_ok(d.nwidth, d.nheight)) {
-      std::printf(" <<<< The image size of the PostScript file is damaged!\n");
-      return 1;
-    }
-  }
+  if (d.ipsimg != 0 && !image_ok(dev, d.nwidth, d.nheight)) return 1;
   if (d.ihwori == 1) hworig(d.nhwxor, d.nhwyor);
   if (d.ihwpag == 1) hwpage(d.nhwxpg, d.nhwypg);
   if (w >= 1 && h >= 1) page(w, h);  // else the library's default page

@@ -175,6 +175,19 @@ int text_format(const char *line) {
   return 201;
 }
 
+std::string nth_word(const char *line, int n) {
+  const std::string s = line;
+  size_t pos = 0;
+  for (int i = 1;; ++i) {
+    pos = s.find_first_not_of(" \t\r\n", pos);
+    if (pos == std::string::npos) return "";
+    size_t end = s.find_first_of(" \t\r\n", pos);
+    if (end == std::string::npos) end = s.size();
+    if (i == n) return s.substr(pos, end - pos);
+    pos = end;
+  }
+}
+
 int device_code(const DeviceCode *table, int n, const std::string &name) {
   for (int i = 0; i < n; ++i) {
     if (name == table[i].name) return table[i].code;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -59,6 +60,10 @@ void default_extension(std::string &name);
 // 401 HPGL (" SP1"), 501 PostScript ("%!PS-Adobe"), else 201 VORMIX (which
 // has no signature of its own).
 int text_format(const char *line);
+
+// The n-th word of a line (from 1; words are separated by blanks, tabs and
+// line ends), or "".
+std::string nth_word(const char *line, int n);
 
 // A device keyword of a program's built-in table and its device code.
 struct DeviceCode {
@@ -191,6 +196,16 @@ inline int vormix_fraction(const char *it) {
   int d = 0;
   for (int k = 3; k < 10; ++k) d = 10 * d + vormix_digit(it[k]);
   return d;
+}
+
+// The page of a VORMIX header line (n characters at p): the numbers of its
+// two ten-character fields, in centimetres (0 for text that is no number).
+inline void vormix_header(const char *p, size_t n, double &wcm, double &hcm) {
+  char f1[11] = {0}, f2[11] = {0};
+  for (size_t i = 0; i < 10 && i < n && p[i] != '\n'; ++i) f1[i] = p[i];
+  for (size_t i = 10; i < 20 && i < n && p[i] != '\n'; ++i) f2[i - 10] = p[i];
+  wcm = std::strtod(f1, nullptr);
+  hcm = std::strtod(f2, nullptr);
 }
 
 // Decodes the body of a VORMIX file (the lines after the header, eight
