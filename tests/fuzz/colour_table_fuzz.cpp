@@ -1,7 +1,5 @@
 // Fuzz target of the colour-table reader qqsvlt, which reads a named file:
 // each input is written to one temporary file of the run.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,23 +7,16 @@
 #include <string>
 
 #include "toolframe.h"
+#include "work_dir.h"
 
 namespace {
 
+// The file in a private directory of the run, removed with it at the end.
 const std::string &table_file() {
-  static const std::string name = [] {
-    char tmpl[] = "/tmp/korval-fuzz-vlt-XXXXXX";
-    const int fd = mkstemp(tmpl);
-    if (fd < 0) std::abort();
-    close(fd);
-    return std::string(tmpl);
-  }();
+  static const fuzzdir::WorkDir dir("vlt");
+  static const std::string name = dir.name + "/table.vlt";
   return name;
 }
-
-struct Remove {
-  ~Remove() { std::remove(table_file().c_str()); }
-} g_remove;
 
 }  // namespace
 

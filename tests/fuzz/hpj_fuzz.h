@@ -25,7 +25,6 @@
 // file is an ordinary outcome and not a finding.
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,6 +37,7 @@
 
 #include "hpj_unx.h"
 #include "kernel.h"
+#include "work_dir.h"
 #include "korval.h"
 
 namespace fuzzhpj {
@@ -48,26 +48,11 @@ struct CgmEnd {};
 
 [[noreturn]] inline void cgm_end() { throw CgmEnd{}; }
 
-// The private working directory of the run, removed at the end.
-struct WorkDir {
-  std::string name;
-  WorkDir() {
-    char tmpl[] = "/tmp/korval-fuzz-hpj-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    name = tmpl;
-  }
-  ~WorkDir() {
-    korhpj::rmbuf();
-    if (DIR *dir = opendir(name.c_str())) {
-      while (const dirent *e = readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-          std::remove((name + "/" + e->d_name).c_str());
-        }
-      }
-      closedir(dir);
-    }
-    rmdir(name.c_str());
-  }
+// The private working directory of the run, removed at the end (a spill
+// file left open is closed and removed first).
+struct WorkDir : fuzzdir::WorkDir {
+  WorkDir() : fuzzdir::WorkDir("hpj") {}
+  ~WorkDir() { korhpj::rmbuf(); }
 };
 
 inline const std::string &work_dir() {

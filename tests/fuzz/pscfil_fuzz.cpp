@@ -12,7 +12,6 @@
 //           (N=), bit 6 a printer origin, bit 7 a printer page;
 //   byte 1: the scaling factor (S=);
 //   bytes 2, 3: the origin, bytes 4, 5: the page (of a device.dat record).
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,41 +26,16 @@
 #include "kernel.h"
 #include "korval.h"
 #include "kordrv_nw.h"
+#include "work_dir.h"
 
 namespace {
 
 constexpr const char *kInput = "input.psc";
 
-// The names of the files of a directory.
-std::vector<std::string> files_of(const std::string &dir_name) {
-  std::vector<std::string> names;
-  DIR *dir = opendir(dir_name.c_str());
-  if (!dir) std::abort();
-  while (const dirent *e = readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-      names.emplace_back(e->d_name);
-    }
-  }
-  closedir(dir);
-  return names;
-}
-
-// The private directory of the run, removed with its files at the end.
-struct WorkDir {
-  std::string name;
-  WorkDir() {
-    char tmpl[] = "/tmp/korval-fuzz-pscfil-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    name = tmpl;
-  }
-  ~WorkDir() {
-    for (const std::string &f : files_of(name)) std::remove((name + "/" + f).c_str());
-    rmdir(name.c_str());
-  }
-};
+using fuzzdir::files_of;
 
 const std::string &work_dir() {
-  static const WorkDir dir;
+  static const fuzzdir::WorkDir dir("pscfil");
   return dir.name;
 }
 
