@@ -160,12 +160,12 @@ std::string upper_ascii(std::string s) {
   return s;
 }
 
-void default_extension(std::string &name) {
+void default_extension(std::string &name, const char *ext) {
   size_t from = name.find(']');
   if (from == std::string::npos) from = name.find('/');
   if (from == std::string::npos) from = name.find('\\');
   if (from == std::string::npos) from = 0;
-  if (name.find('.', from) == std::string::npos) name += ".met";
+  if (name.find('.', from) == std::string::npos) name += ext;
 }
 
 int text_format(const char *line) {

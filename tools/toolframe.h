@@ -51,10 +51,10 @@ void delblk(std::string &s);
 // letters, which the locale must not touch.
 std::string upper_ascii(std::string s);
 
-// Appends ".met" to a plot-file name that has no "." after its first "]",
-// or else after its first "/", or else after its first "\" (anywhere when
-// it has none of these).
-void default_extension(std::string &name);
+// Appends ext (".met" for plot files) to a file name that has no "." after
+// its first "]", or else after its first "/", or else after its first "\"
+// (anywhere when it has none of these).
+void default_extension(std::string &name, const char *ext = ".met");
 
 // The format of a plot file from its first text line: 301 PRESCRIBE ("!R!"),
 // 401 HPGL (" SP1"), 501 PostScript ("%!PS-Adobe"), else 201 VORMIX (which

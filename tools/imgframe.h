@@ -1,0 +1,124 @@
+// The frame of the image converters korgif, kortif and korimg: device
+// resolution through a built-in table and the device records of device.dat,
+// output naming, the report or print of the files a run wrote, and the
+// PostScript image file with its hexadecimal line writer.
+//
+// The converters differ in a few rules, which a Config states once per
+// tool. Device codes are the tools' own: up to 150 a window of the library,
+// 501 a grey and 502 a colour PostScript image written by the tool, 601 a
+// TIFF file and 602 an image file written by the library's raster device.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "toolframe.h"
+
+namespace imgtool {
+
+constexpr size_t kNameMax = 60;   // characters of a file name
+constexpr size_t kDeviceMax = 6;  // characters of a device name
+
+// The families of the tools' device codes.
+inline bool is_window_code(int code) { return code <= 150; }
+inline bool is_postscript_code(int code) { return code >= 501 && code <= 600; }
+inline bool is_raster_code(int code) { return code > 600; }
+// Emulations of device.dat records that no route of the tools draws on.
+inline bool is_undrawable_code(int code) { return code > 150 && code <= 500; }
+
+struct Config {
+  const char *program;        // upper-case name, such as "KORGIF"
+  const DeviceCode *devices;  // built-in device table, searched in order
+  int ndevices;
+  bool cons_is_window;    // CONS becomes the window device XWND (korgif)
+  bool remove_if_differ;  // a temporary file is removed after its delete
+                          // command even when the record's two commands
+                          // differ (kortif, korimg)
+  bool created_blank;     // the created message starts with a blank (korgif)
+};
+
+// The state the frame works on, part of each tool's state.
+struct Frame {
+  const Config *cfg = nullptr;
+  std::string cfil;           // input file name
+  std::string cout;           // output file name (F= or qqsout)
+  std::string cdev = "CONS";  // device name of the command line, upper case
+  std::string ctype;          // library device keyword used for the output
+  std::string cmd1, cmd2;     // print commands of a device.dat record
+  int ndev = 0;               // device code of the output
+  int iconv = 0;              // 1: a built-in file device (conversion mode)
+  int iout = 0;               // 1: the output name was given with F=
+  int iinp = 0;               // 1: an input file was named
+};
+
+// Option helpers of the command-line scans: the device name (at most six
+// characters, upper-cased) and the F= name (1 to 60 characters). False
+// after a message.
+bool take_device(Frame &f, const std::string &arg);
+bool take_output(Frame &f, const std::string &name);
+// Checks the input name after the scan, with ext appended when the name has
+// no extension. False after a message.
+bool take_input_name(Frame &f, const char *ext);
+
+// Resolves cdev: its device code, or 0 after a message. Sets ctype, cmd1,
+// cmd2 and iconv.
+int qqcdev(Frame &f);
+// Names the output when no F= name was given: the input's base name with
+// the extension of the device in conversion mode, else "kor00000.tmp".
+// False after a message when the name would not fit.
+bool qqsout(Frame &f);
+
+// The files a run wrote, each complete or not.
+struct Output {
+  std::string name;  // the name the file was finally written under
+  bool complete;
+};
+// The result of a run: each complete file is reported as created in
+// conversion mode, or printed with the record's commands for a printer of
+// device.dat. Incomplete files are neither reported nor printed. Returns 0,
+// or 1 when a print command failed (after a message).
+int report(const Frame &f, const std::vector<Output> &outputs);
+
+// ---------------------------------------------------------------------------
+// The PostScript image file
+// ---------------------------------------------------------------------------
+// Size on the page and orientation of a W by H image.
+struct PageFit {
+  int pw, ph;    // size on the page in points
+  bool rotated;  // turned by 90 degrees (landscape, rotation mode not 2)
+};
+PageFit page_fit(int w, int h, int irotmd);
+
+class PsImage {
+ public:
+  PsImage() = default;
+  PsImage(const PsImage &) = delete;
+  PsImage &operator=(const PsImage &) = delete;
+  ~PsImage();
+  // Makes name usable (a version name when it exists) and opens it; false
+  // after " <<<< File error in %s".
+  bool open(std::string &name);
+  // The header lines for a W by H image, grey or colour, with the given bits
+  // per component and rotation mode (2: landscape images are not turned).
+  void header(int w, int h, int bits, bool colour, int irotmd);
+  // Appends one byte as two hexadecimal digits; 80 digits a line.
+  void qqwbuf(unsigned v) {
+    if (nbuff_ + 2 > 80) flush_line();
+    static const char kHex[] = "0123456789ABCDEF";
+    cbuf_[nbuff_] = kHex[(v >> 4) & 0xF];
+    cbuf_[nbuff_ + 1] = kHex[v & 0xF];
+    nbuff_ += 2;
+  }
+  // Writes the last data line and the trailer and closes the file: true
+  // when everything reached the file.
+  bool finish();
+
+ private:
+  void flush_line();
+  std::FILE *fp_ = nullptr;
+  char cbuf_[82] = {0};
+  int nbuff_ = 0;
+};
+
+}  // namespace imgtool
