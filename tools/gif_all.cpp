@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "gif_all.h"
 #include "imgframe.h"
 #include "korval.h"
 #include "raster.h"
@@ -755,16 +756,14 @@ int run(Gif &g) {
 }
 
 }  // namespace
-}  // namespace korgif
 
-int main(int argc, char **argv) {
-  using namespace korgif;
+int korgif_main(int argc, char **argv) {
   if (argc < 2) {
     help();
     return 0;
   }
   jqqlev(0, 3, "KORGIF");
-  static Gif g;
+  Gif g;
   g.f.cfg = &kConfig;
   if (getlis(g, argc, argv) != 0) return 1;
   const int status = run(g);
@@ -772,3 +771,9 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
   return status;
 }
+
+}  // namespace korgif
+
+#ifndef KORGIF_NO_MAIN
+int main(int argc, char **argv) { return korgif::korgif_main(argc, argv); }
+#endif

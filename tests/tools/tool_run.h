@@ -25,6 +25,7 @@ namespace tooltest {
 // Paths handed in by the build (tests/tools/CMakeLists.txt).
 inline const char *kKordrv = KORVAL_KORDRV_NW;   // the built kordrv_nw
 inline const char *kKorhpj = KORVAL_KORHPJ;      // the built korhpj
+inline const char *kKorgif = KORVAL_KORGIF;      // the built korgif
 inline const char *kDataDir = KORVAL_DATA_DIR;   // data/ of the source tree
 inline const char *kFixtures = KORVAL_FIXTURES;  // tests/tools/fixtures
 inline const char *kExamples = KORVAL_EXAMPLES;  // built example programs
@@ -170,6 +171,12 @@ inline Result kordrv(const std::vector<std::string> &args, const std::string &in
 inline Result korhpj(const std::vector<std::string> &args, const std::string &input = "",
                      int timeout_s = 60) {
   return run(kKorhpj, args, input, timeout_s);
+}
+
+// Runs korgif.
+inline Result korgif(const std::vector<std::string> &args, const std::string &input = "",
+                     int timeout_s = 60) {
+  return run(kKorgif, args, input, timeout_s);
 }
 
 // Runs a shell command; its exit status (-1 when it did not exit).
