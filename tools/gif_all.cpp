@@ -117,23 +117,15 @@ int getlis(Gif &g, int argc, char **argv) {
     const std::string key = upper_ascii(arg.substr(0, 4));
     auto is = [&](const char *k) { return key.compare(0, std::strlen(k), k) == 0; };
     if (is("W=")) {
-      double v[4];
-      if (qqgval(arg.c_str() + 2, v, 4) != 0) return 1;
-      bool ok = true;
-      int n[4];
-      for (int k = 0; k < 4; ++k) {
-        ok = ok && std::isfinite(v[k]) && v[k] >= -0.5 && v[k] <= 65535.0;
-        n[k] = ok ? static_cast<int>(v[k] + 0.5) : 0;
-      }
-      if (!ok || n[0] < 0 || n[1] < 0 || n[2] < 1 || n[3] < 1) {
-        std::printf(" <<<< Not allowed parameters\n");
-        return 1;
-      }
+      int win[4];
+      const int r = imgtool::take_window(arg.c_str() + 2, win);
+      if (r == 2) std::printf(" <<<< Not allowed parameters\n");
+      if (r != 0) return 1;
       g.iwind = 1;
-      g.nxwin = n[0];
-      g.nywin = n[1];
-      g.nwwin = n[2];
-      g.nhwin = n[3];
+      g.nxwin = win[0];
+      g.nywin = win[1];
+      g.nwwin = win[2];
+      g.nhwin = win[3];
     } else if (is("-I")) {
       g.iinfo = 1;
     } else if (is("-BS")) {
@@ -222,13 +214,10 @@ void skip_blocks(Input &in) {
 // ---------------------------------------------------------------------------
 // Rows of the image to the output
 // ---------------------------------------------------------------------------
-enum class Sink { library, ps_grey, ps_colour };
-
 struct Rows {
-  Sink sink = Sink::library;
-  imgtool::PsImage *ps = nullptr;
-  unsigned char grey[256] = {};
-  unsigned char rgb[256][3] = {};
+  imgtool::PsImage *ps = nullptr;  // null: the library's picture
+  bool colour = false;             // colour or grey PostScript
+  imgtool::PsPalette pal;
 
   int width = 0, height = 0;
   bool interlaced = false;
@@ -241,20 +230,10 @@ struct Rows {
     if (ypos >= ywin && ypos < ywin + hwin) {
       const unsigned char *p = line + xwin;
       const int y = ypos - ywin;
-      switch (sink) {
-        case Sink::library:
-          wpxrow(p, 0, y, wwin);
-          break;
-        case Sink::ps_grey:
-          for (int i = 0; i < wwin; ++i) ps->qqwbuf(grey[p[i]]);
-          break;
-        case Sink::ps_colour:
-          for (int i = 0; i < wwin; ++i) {
-            ps->qqwbuf(rgb[p[i]][0]);
-            ps->qqwbuf(rgb[p[i]][1]);
-            ps->qqwbuf(rgb[p[i]][2]);
-          }
-          break;
+      if (ps) {
+        ps->pixels(p, wwin, pal, colour);
+      } else {
+        wpxrow(p, 0, y, wwin);
       }
     }
     xpos = 0;
@@ -576,23 +555,10 @@ bool pscfil(Gif &g, Input &in) {
   if (!ps.open(name)) return false;
   Rows rows;
   rows.ps = &ps;
-  const bool colour = g.f.ndev == 502;
-  rows.sink = colour ? Sink::ps_colour : Sink::ps_grey;
-  int ired[256] = {}, igreen[256] = {}, iblue[256] = {};
-  if (g.ivlt == 1) {
-    for (int i = 0; i < g.nclrs; ++i) {
-      ired[i] = g.cvlt[i][0];
-      igreen[i] = g.cvlt[i][1];
-      iblue[i] = g.cvlt[i][2];
-    }
-  }
-  for (int i = 0; i < 256; ++i) {
-    rows.rgb[i][0] = static_cast<unsigned char>(ired[i]);
-    rows.rgb[i][1] = static_cast<unsigned char>(igreen[i]);
-    rows.rgb[i][2] = static_cast<unsigned char>(iblue[i]);
-    rows.grey[i] = static_cast<unsigned char>((ired[i] + igreen[i] + iblue[i]) / 3.0 + 0.5);
-  }
-  ps.header(g.wwin, g.hwin, 8, colour, 0);
+  rows.colour = g.f.ndev == 502;
+  if (g.ivlt == 1) std::memcpy(rows.pal.rgb, g.cvlt, 3 * static_cast<size_t>(g.nclrs));
+  rows.pal.grey_from_mean();
+  ps.header(g.wwin, g.hwin, 8, rows.colour, 0);
   Decoded d{false, false};
   if (start_rows(g, rows)) {
     d = decode(g, in, rows);

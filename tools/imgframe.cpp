@@ -7,6 +7,7 @@
 // and then the pixels as hexadecimal digits, 80 a line, top row first.
 #include "imgframe.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace imgtool {
@@ -38,6 +39,16 @@ bool take_input_name(Frame &f, const char *ext) {
     return false;
   }
   return true;
+}
+
+int take_window(const char *text, int win[4]) {
+  double v[4];
+  if (qqgval(text, v, 4) != 0) return 1;
+  for (int k = 0; k < 4; ++k) {
+    if (!std::isfinite(v[k]) || v[k] < -0.5 || v[k] > 65535.0) return 2;
+    win[k] = static_cast<int>(v[k] + 0.5);
+  }
+  return win[0] < 0 || win[1] < 0 || win[2] < 1 || win[3] < 1 ? 2 : 0;
 }
 
 int qqcdev(Frame &f) {
@@ -139,6 +150,12 @@ PageFit page_fit(int w, int h, int irotmd) {
   fit.ph = static_cast<int>(dh * s + 0.5);
   fit.rotated = h < w && irotmd != 2;
   return fit;
+}
+
+void PsPalette::grey_from_mean() {
+  for (int i = 0; i < 256; ++i) {
+    grey[i] = static_cast<unsigned char>((rgb[i][0] + rgb[i][1] + rgb[i][2]) / 3.0 + 0.5);
+  }
 }
 
 PsImage::~PsImage() {

@@ -61,6 +61,12 @@ bool take_output(Frame &f, const std::string &name);
 // no extension. False after a message.
 bool take_input_name(Frame &f, const char *ext);
 
+// The four numbers of a W= option (first column, first row, width,
+// height), each rounded: 0; 1 after qqgval's syntax-error message; 2 when a
+// value is not allowed (a column or row below 0, a size below 1, or no
+// finite number up to 65535), for the caller's message.
+int take_window(const char *text, int win[4]);
+
 // Resolves cdev: its device code, or 0 after a message. Sets ctype, cmd1,
 // cmd2 and iconv.
 int qqcdev(Frame &f);
@@ -90,6 +96,15 @@ struct PageFit {
 };
 PageFit page_fit(int w, int h, int irotmd);
 
+// The components a PostScript image file writes for each colour number:
+// red, green and blue for colour files, one grey value for grey files.
+struct PsPalette {
+  unsigned char rgb[256][3] = {};
+  unsigned char grey[256] = {};
+  // Sets each grey value to the mean of its three components, rounded.
+  void grey_from_mean();
+};
+
 class PsImage {
  public:
   PsImage() = default;
@@ -109,6 +124,20 @@ class PsImage {
     cbuf_[nbuff_] = kHex[(v >> 4) & 0xF];
     cbuf_[nbuff_ + 1] = kHex[v & 0xF];
     nbuff_ += 2;
+  }
+  // Appends n pixels (colour numbers) through the palette: three bytes a
+  // pixel for colour files, one for grey files.
+  void pixels(const unsigned char *p, int n, const PsPalette &pal, bool colour) {
+    if (colour) {
+      for (int i = 0; i < n; ++i) {
+        const unsigned char *c = pal.rgb[p[i]];
+        qqwbuf(c[0]);
+        qqwbuf(c[1]);
+        qqwbuf(c[2]);
+      }
+    } else {
+      for (int i = 0; i < n; ++i) qqwbuf(pal.grey[p[i]]);
+    }
   }
   // Writes the last data line and the trailer and closes the file: true
   // when everything reached the file.
