@@ -179,6 +179,11 @@ void qqwsiz();
 // Page formats and colour tables (setvlt.cpp)
 // ---------------------------------------------------------------------------
 void shwvlt();
+// The predefined colour table of mode 0 SMAL, 1 RAIN, 2 SPEC, 3 GREY, 4 RRAI,
+// 5 RSPE, 6 RGRE or 7 VGA, as 0xRRGGBB entries (the reversed tables already
+// reversed): the number of entries it defines (9, 256 or 16), 0 for another
+// mode. Nothing of the current table changes.
+int qqvltb(int mode, int32_t entries[256]);
 
 // ---------------------------------------------------------------------------
 // X11 window device (qqwini.cpp)

@@ -134,22 +134,16 @@ int named_row(int mode) {
   }
 }
 
-// Loads the entries of the table; SMAL and VGA keep the entries they do not
-// define.
-void load_table(int mode, int dev) {
-  int32_t *t = g_cycles.ivltab;
+// The entries a table mode defines, into t: 9 for SMAL, 16 for VGA, else
+// 256 (the reversed tables already reversed). The number of entries.
+int fill_table(int mode, int32_t *t) {
   switch (mode) {
     case kSmal:
       for (int i = 0; i < 9; ++i) t[i] = kSmall[i];
-      if (dev == kPsWhitePaper) {
-        // White background, black foreground on paper.
-        t[0] = kSmall[1];
-        t[1] = kSmall[0];
-      }
-      return;
+      return 9;
     case kVga:
       for (int i = 0; i < 16; ++i) t[i] = kVgaTable[i];
-      return;
+      return 16;
     default:
       break;
   }
@@ -163,6 +157,19 @@ void load_table(int mode, int dev) {
       t[i] = t[255 - i];
       t[255 - i] = v;
     }
+  }
+  return 256;
+}
+
+// Loads the entries of the table; SMAL and VGA keep the entries they do not
+// define.
+void load_table(int mode, int dev) {
+  int32_t *t = g_cycles.ivltab;
+  fill_table(mode, t);
+  if (mode == kSmal && dev == kPsWhitePaper) {
+    // White background, black foreground on paper.
+    t[0] = kSmall[1];
+    t[1] = kSmall[0];
   }
 }
 
@@ -257,6 +264,11 @@ void setvlt(const char *cvlt) {
 
 // Hands the colour table to the window device; other devices take the
 // table entry by entry with their colour commands.
+int qqvltb(int mode, int32_t entries[256]) {
+  if (mode < kSmal || mode > kVga) return 0;
+  return fill_table(mode, entries);
+}
+
 void shwvlt() {
   if (!is_window(g_ivray.idevic)) return;
   qqwvlt(&g_ivray.ivltmd, g_cycles.ivltab);
