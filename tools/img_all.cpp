@@ -26,6 +26,7 @@ namespace korimg {
 namespace {
 
 using imgtool::Frame;
+using imgtool::ImageHeader;
 
 const DeviceCode kDevices[11] = {{"XWIN", 75}, {"XWI1", 75}, {"XWI2", 76}, {"XWI3", 77},
                                  {"XWI4", 78}, {"XWI5", 79}, {"XWND", 80}, {"CONS", 80},
@@ -281,50 +282,25 @@ int run(Img &m) {
 
 }  // namespace
 
-int chkfil(const std::string &file, ImageHeader &h) {
-  struct stat st;
-  std::FILE *fp = nullptr;
-  if (::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) fp = std::fopen(file.c_str(), "rb");
-  if (!fp) {
-    std::printf(" <<<< %s doesn't exist!\n", file.c_str());
-    return 1;
+int chkfil(const std::string &file, imgtool::ImageHeader &h) {
+  switch (imgtool::read_image_header(file, h)) {
+    case imgtool::HeaderCheck::ok:
+      return 0;
+    case imgtool::HeaderCheck::no_file:
+      std::printf(" <<<< %s doesn't exist!\n", file.c_str());
+      break;
+    case imgtool::HeaderCheck::not_image:
+      std::printf(" <<<< The fileformat is not 'Image'!\n");
+      break;
+    case imgtool::HeaderCheck::damaged:
+      std::printf(" <<<< The header of the image file %s is damaged!\n", file.c_str());
+      break;
+    case imgtool::HeaderCheck::too_short:
+      std::printf(" <<<< The image file %s is too short for %d by %d pixels!\n", file.c_str(),
+                  h.width, h.height);
+      break;
   }
-  char head[81] = {0};
-  const size_t got = std::fread(head, 1, 80, fp);
-  std::fclose(fp);
-  if (got < 20 || std::strncmp(head, "!Bitmap", 7) != 0) {
-    std::printf(" <<<< The fileformat is not 'Image'!\n");
-    return 1;
-  }
-  // Nine fields of five characters and a blank each; every one a number.
-  long v[9];
-  bool ok = got == 80;
-  for (int k = 0; ok && k < 9; ++k) {
-    char field[6] = {0};
-    std::memcpy(field, head + 20 + 6 * k, 5);
-    char *end = nullptr;
-    v[k] = std::strtol(field, &end, 10);
-    while (end && *end == ' ') ++end;
-    ok = end != field && end && *end == '\0' && v[k] >= -99999 && v[k] <= 99999;
-  }
-  if (ok) {
-    h = ImageHeader{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                    static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[5]),
-                    static_cast<int>(v[6]), static_cast<int>(v[7]), static_cast<int>(v[8])};
-    ok = h.width >= 1 && h.height >= 1 && h.bytes >= h.width && h.colour_mode >= 0 &&
-         h.colour_mode <= 2;
-  }
-  if (!ok) {
-    std::printf(" <<<< The header of the image file %s is damaged!\n", file.c_str());
-    return 1;
-  }
-  const long long need = 80 + static_cast<long long>(h.bytes) * h.height;
-  if (static_cast<long long>(st.st_size) < need) {
-    std::printf(" <<<< The image file %s is too short for %d by %d pixels!\n", file.c_str(),
-                h.width, h.height);
-    return 1;
-  }
-  return 0;
+  return 1;
 }
 
 int korimg_main(int argc, char **argv) {

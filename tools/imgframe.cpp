@@ -7,6 +7,8 @@
 // and then the pixels as hexadecimal digits, 80 a line, top row first.
 #include "imgframe.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -132,6 +134,41 @@ int report(const Frame &f, const std::vector<Output> &outputs) {
     }
   }
   return status;
+}
+
+// ---------------------------------------------------------------------------
+// The header of an image file
+// ---------------------------------------------------------------------------
+HeaderCheck read_image_header(const std::string &file, ImageHeader &h) {
+  struct stat st;
+  std::FILE *fp = nullptr;
+  if (::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) fp = std::fopen(file.c_str(), "rb");
+  if (!fp) return HeaderCheck::no_file;
+  char head[81] = {0};
+  const size_t got = std::fread(head, 1, 80, fp);
+  std::fclose(fp);
+  if (got < 20 || std::strncmp(head, "!Bitmap", 7) != 0) return HeaderCheck::not_image;
+  // Nine fields of five characters and a blank each, every one a number.
+  long v[9];
+  bool ok = got == 80;
+  for (int k = 0; ok && k < 9; ++k) {
+    char field[6] = {0};
+    std::memcpy(field, head + 20 + 6 * k, 5);
+    char *end = nullptr;
+    v[k] = std::strtol(field, &end, 10);
+    while (end && *end == ' ') ++end;
+    ok = end != field && end && *end == '\0';
+  }
+  if (!ok) return HeaderCheck::damaged;
+  h = ImageHeader{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                  static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[5]),
+                  static_cast<int>(v[6]), static_cast<int>(v[7]), static_cast<int>(v[8])};
+  if (h.width < 1 || h.height < 1 || h.bytes < h.width || h.colour_mode < 0 ||
+      h.colour_mode > 2) {
+    return HeaderCheck::damaged;
+  }
+  const long long need = 80 + static_cast<long long>(h.bytes) * h.height;
+  return static_cast<long long>(st.st_size) < need ? HeaderCheck::too_short : HeaderCheck::ok;
 }
 
 // ---------------------------------------------------------------------------

@@ -87,6 +87,34 @@ struct Output {
 int report(const Frame &f, const std::vector<Output> &outputs);
 
 // ---------------------------------------------------------------------------
+// The header of a "!Bitmap" image file
+// ---------------------------------------------------------------------------
+// The nine header fields, in their order in the file.
+struct ImageHeader {
+  int width = 0, height = 0;  // picture size in pixels
+  int depth = 0;              // colour depth
+  int bytes = 0;              // bytes per row
+  int bits = 0;               // bits per pixel
+  int pad = 0;                // row padding in bits
+  int bit_offset = 0;         // offset of the first pixel in a row
+  int colour_mode = 0;        // 0 window colour cells (129 colours), 1 or 2 colour numbers
+  int colour_offset = 0;      // pixel value of colour 0
+};
+
+enum class HeaderCheck {
+  ok,
+  no_file,    // the file cannot be opened
+  not_image,  // it does not begin with "!Bitmap"
+  damaged,    // the fields are no nine numbers of a usable picture
+  too_short,  // the file ends before its last row
+};
+
+// Reads and checks the header of an image file: nine numbers, a picture of
+// at least one pixel, rows at least as long as the picture is wide, a known
+// colour mode and a file long enough for all rows.
+HeaderCheck read_image_header(const std::string &file, ImageHeader &h);
+
+// ---------------------------------------------------------------------------
 // The PostScript image file
 // ---------------------------------------------------------------------------
 // Size on the page and orientation of a W by H image.
