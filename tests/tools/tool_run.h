@@ -26,6 +26,9 @@ namespace tooltest {
 inline const char *kKordrv = KORVAL_KORDRV_NW;   // the built kordrv_nw
 inline const char *kKorhpj = KORVAL_KORHPJ;      // the built korhpj
 inline const char *kKorgif = KORVAL_KORGIF;      // the built korgif
+inline const char *kKortif = KORVAL_KORTIF;      // the built kortif
+inline const char *kKorimg = KORVAL_KORIMG;      // the built korimg
+inline const char *kKormov = KORVAL_KORMOV;      // the built kormov
 inline const char *kDataDir = KORVAL_DATA_DIR;   // data/ of the source tree
 inline const char *kFixtures = KORVAL_FIXTURES;  // tests/tools/fixtures
 inline const char *kExamples = KORVAL_EXAMPLES;  // built example programs
@@ -177,6 +180,20 @@ inline Result korhpj(const std::vector<std::string> &args, const std::string &in
 inline Result korgif(const std::vector<std::string> &args, const std::string &input = "",
                      int timeout_s = 60) {
   return run(kKorgif, args, input, timeout_s);
+}
+
+// Runs kortif, korimg or kormov.
+inline Result kortif(const std::vector<std::string> &args, const std::string &input = "",
+                     int timeout_s = 60) {
+  return run(kKortif, args, input, timeout_s);
+}
+inline Result korimg(const std::vector<std::string> &args, const std::string &input = "",
+                     int timeout_s = 60) {
+  return run(kKorimg, args, input, timeout_s);
+}
+inline Result kormov(const std::vector<std::string> &args, const std::string &input = "",
+                     int timeout_s = 60) {
+  return run(kKormov, args, input, timeout_s);
 }
 
 // Runs a shell command; its exit status (-1 when it did not exit).
