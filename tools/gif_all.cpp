@@ -156,8 +156,10 @@ int getlis(Gif &g, int argc, char **argv) {
 // The GIF file through a buffer; get() gives -1 at the end of the file.
 class Input {
  public:
-  explicit Input(std::FILE *fp) : fp_(fp) {}
+  Input(std::FILE *fp, long long size) : fp_(fp), size_(size) {}
   ~Input() { std::fclose(fp_); }
+  // Bytes of the file not read yet.
+  long long remaining() const { return size_ - done_ + static_cast<long long>(end_ - pos_); }
   int get() {
     if (pos_ == end_ && !fill()) return -1;
     return buf_[pos_++];
@@ -179,9 +181,12 @@ class Input {
   bool fill() {
     pos_ = 0;
     end_ = std::fread(buf_, 1, sizeof buf_, fp_);
+    done_ += static_cast<long long>(end_);
     return end_ > 0;
   }
   std::FILE *fp_;
+  long long size_;      // bytes of the file
+  long long done_ = 0;  // bytes read into the buffer so far
   unsigned char buf_[1 << 16];
   size_t pos_ = 0, end_ = 0;
 };
@@ -610,6 +615,15 @@ bool descriptor(Gif &g, Input &in) {
                 g.nwidth, g.nheigh, g.nxoff, g.nyoff, g.nxres, g.nyres);
     return false;
   }
+  // One LZW code of at least 3 bits stands for at most 4096 pixels: a file
+  // that cannot hold the image's data is refused before anything is
+  // written for it (padding would make a huge output from a tiny file).
+  const long long most = in.remaining() * 8 / 3 * 4096 + 4096;
+  if (static_cast<long long>(g.nwidth) * g.nheigh > most) {
+    std::printf(" <<<< The GIF file %s is too short for an image of %d by %d pixels!\n",
+                g.f.cfil.c_str(), g.nwidth, g.nheigh);
+    return false;
+  }
   g.xwin = 0;
   g.ywin = 0;
   g.wwin = g.nwidth;
@@ -639,7 +653,7 @@ void drvfil(Gif &g) {
     g.status = 1;
     return;
   }
-  Input in(fp);
+  Input in(fp, static_cast<long long>(st.st_size));
   try {
     unsigned char sig[6];
     const size_t got = in.read(sig, 6);
