@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the library, the demo and the plot-file driver, runs the demo in
-# build/demo, converts its VORMIX page with the driver, and renders the
-# PostScript pages to PNG with ghostscript and the TIFF pages with PIL.
+# Builds the library, the demo, the plot-file driver and the GIF converter,
+# runs the demo in build/demo, converts its VORMIX page with the driver and
+# a GIF of its page with the GIF converter, and renders the PostScript pages
+# to PNG with ghostscript and the TIFF pages with PIL.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
@@ -9,7 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/normal"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target korval_demo korval_demo_drawing korval_demo_axes korval_demo_maps \
-  korval_glyphs kordrv_nw -j "$(nproc 2>/dev/null || echo 4)"
+  korval_glyphs kordrv_nw korgif -j "$(nproc 2>/dev/null || echo 4)"
 
 out="$top/build/demo"
 rm -rf "$out"
@@ -41,5 +42,16 @@ mkdir -p "$out/glyphs"
 (cd "$out/glyphs" && KORVAL="$out/glyphs" "$build/examples/korval_glyphs" >/dev/null)
 gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -sOutputFile="$out/glyphs/glyphs%02d.png" \
   "$out/glyphs/korval.psc"
+# The demo page as a GIF of 256 colours (PIL, from its PNG; not interlaced,
+# which the PostScript route needs), converted back by the GIF converter to
+# a colour PostScript image and to TIFF.
+/usr/bin/python3 -c "from PIL import Image; Image.open('$out/korval.png').convert('RGB').quantize(256).save('$out/korval.gif', interlace=False)"
+"$build/tools/korgif" korval.gif PSCL F=korval_gif.ps
+"$build/tools/korgif" korval.gif TIFF F=korval_gif.tif
+# The picture fills 552 points of the page's width: at 150 dpi each of its
+# pixels covers more than one of the PNG, so that no thin line is dropped.
+gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r150 -sOutputFile="$out/korval_gif.png" \
+  "$out/korval_gif.ps"
+/usr/bin/python3 -c "from PIL import Image; Image.open('$out/korval_gif.tif').convert('RGB').save('$out/korval_gif_tif.png')"
 echo "Files in $out:"
 find "$out" -type f | sort | sed 's/^/  /'

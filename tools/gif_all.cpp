@@ -33,8 +33,8 @@ namespace {
 using imgtool::Frame;
 using imgtool::Output;
 
-const DeviceCode kDevices[11] = {{"XWIN", 75}, {"XWI1", 75}, {"XWI2", 76}, {"XWI3", 77},
-                                 {"XWI4", 78}, {"XWI5", 79}, {"XWND", 80}, {"CONS", 80},
+const DeviceCode kDevices[11] = {{"XWIN", 75},  {"XWI1", 75},  {"XWI2", 76}, {"XWI3", 77},
+                                 {"XWI4", 78},  {"XWI5", 79},  {"XWND", 80}, {"CONS", 80},
                                  {"POST", 501}, {"PSCL", 502}, {"TIFF", 601}};
 const imgtool::Config kConfig{"KORGIF", kDevices, 11, true, false, true};
 
@@ -508,9 +508,10 @@ void note_output(Gif &g, const std::string &name, const Decoded &d, bool written
 bool winfil(Gif &g, Input &in) {
   const int code = g.f.ndev;
   if (imgtool::is_raster_code(code) && (g.wwin > kRasterMax || g.hwin > kRasterMax)) {
-    std::printf(" <<<< The picture of %d by %d pixels is too large for the %s device "
-                "(at most %d by %d)!\n",
-                g.wwin, g.hwin, g.f.cdev.c_str(), kRasterMax, kRasterMax);
+    std::printf(
+        " <<<< The picture of %d by %d pixels is too large for the %s device "
+        "(at most %d by %d)!\n",
+        g.wwin, g.hwin, g.f.cdev.c_str(), kRasterMax, kRasterMax);
     return false;
   }
   Rows rows;
@@ -610,9 +611,10 @@ bool descriptor(Gif &g, Input &in) {
     return false;
   }
   if (g.nxoff + g.nwidth > g.nxres || g.nyoff + g.nheigh > g.nyres) {
-    std::printf(" <<<< The GIF image of %d by %d pixels at %d, %d lies outside its screen of %d "
-                "by %d!\n",
-                g.nwidth, g.nheigh, g.nxoff, g.nyoff, g.nxres, g.nyres);
+    std::printf(
+        " <<<< The GIF image of %d by %d pixels at %d, %d lies outside its screen of %d "
+        "by %d!\n",
+        g.nwidth, g.nheigh, g.nxoff, g.nyoff, g.nxres, g.nyres);
     return false;
   }
   // One LZW code of at least 3 bits stands for at most 4096 pixels: a file

@@ -28,8 +28,8 @@ namespace {
 using imgtool::Frame;
 using imgtool::ImageHeader;
 
-const DeviceCode kDevices[11] = {{"XWIN", 75}, {"XWI1", 75}, {"XWI2", 76}, {"XWI3", 77},
-                                 {"XWI4", 78}, {"XWI5", 79}, {"XWND", 80}, {"CONS", 80},
+const DeviceCode kDevices[11] = {{"XWIN", 75},  {"XWI1", 75},  {"XWI2", 76}, {"XWI3", 77},
+                                 {"XWI4", 78},  {"XWI5", 79},  {"XWND", 80}, {"CONS", 80},
                                  {"POST", 501}, {"PSCL", 502}, {"TIFF", 601}};
 const imgtool::Config kConfig{"KORIMG", kDevices, 11, false, true, false};
 
@@ -117,9 +117,10 @@ imgtool::Output winfil(Img &m) {
   const int code = m.f.ndev;
   const ImageHeader &h = m.h;
   if (imgtool::is_raster_code(code) && (h.width > kRasterMax || h.height > kRasterMax)) {
-    std::printf(" <<<< The picture of %d by %d pixels is too large for the %s device "
-                "(at most %d by %d)!\n",
-                h.width, h.height, m.f.cdev.c_str(), kRasterMax, kRasterMax);
+    std::printf(
+        " <<<< The picture of %d by %d pixels is too large for the %s device "
+        "(at most %d by %d)!\n",
+        h.width, h.height, m.f.cdev.c_str(), kRasterMax, kRasterMax);
     return {"", false};
   }
   if (code < 150) {
@@ -186,9 +187,10 @@ imgtool::Output pscfil(Img &m) {
   const ImageHeader &h = m.h;
   std::string name = m.f.cout;
   if (h.depth != 8) {
-    std::printf(" <<<< The colour depth of %s is %d: only images of depth 8 can be converted to "
-                "PostScript!\n",
-                m.f.cfil.c_str(), h.depth);
+    std::printf(
+        " <<<< The colour depth of %s is %d: only images of depth 8 can be converted to "
+        "PostScript!\n",
+        m.f.cfil.c_str(), h.depth);
     return {name, false};
   }
   const bool colour = m.f.ndev == 502;

@@ -163,8 +163,7 @@ HeaderCheck read_image_header(const std::string &file, ImageHeader &h) {
   h = ImageHeader{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
                   static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[5]),
                   static_cast<int>(v[6]), static_cast<int>(v[7]), static_cast<int>(v[8])};
-  if (h.width < 1 || h.height < 1 || h.bytes < h.width || h.colour_mode < 0 ||
-      h.colour_mode > 2) {
+  if (h.width < 1 || h.height < 1 || h.bytes < h.width || h.colour_mode < 0 || h.colour_mode > 2) {
     return HeaderCheck::damaged;
   }
   const long long need = 80 + static_cast<long long>(h.bytes) * h.height;

@@ -28,8 +28,8 @@ namespace {
 
 using imgtool::Frame;
 
-const DeviceCode kDevices[11] = {{"XWIN", 75}, {"XWI1", 75}, {"XWI2", 76}, {"XWI3", 77},
-                                 {"XWI4", 78}, {"XWI5", 79}, {"XWND", 80}, {"CONS", 80},
+const DeviceCode kDevices[11] = {{"XWIN", 75},  {"XWI1", 75},  {"XWI2", 76}, {"XWI3", 77},
+                                 {"XWI4", 78},  {"XWI5", 79},  {"XWND", 80}, {"CONS", 80},
                                  {"POST", 501}, {"PSCL", 502}, {"IMAG", 602}};
 const imgtool::Config kConfig{"KORTIF", kDevices, 11, true, true, false};
 
@@ -109,9 +109,10 @@ int getlis(Tif &t, int argc, char **argv) {
 imgtool::Output winfil(Tif &t, int xw, int yw, int ww, int hw) {
   const int code = t.f.ndev;
   if (imgtool::is_raster_code(code) && (ww > kRasterMax || hw > kRasterMax)) {
-    std::printf(" <<<< The picture of %d by %d pixels is too large for the %s device "
-                "(at most %d by %d)!\n",
-                ww, hw, t.f.cdev.c_str(), kRasterMax, kRasterMax);
+    std::printf(
+        " <<<< The picture of %d by %d pixels is too large for the %s device "
+        "(at most %d by %d)!\n",
+        ww, hw, t.f.cdev.c_str(), kRasterMax, kRasterMax);
     return {"", false};
   }
   clrmod("full");

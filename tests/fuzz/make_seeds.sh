@@ -196,3 +196,170 @@ printf '1.5' > "$seeds/values/scale"
 printf '800,600' > "$seeds/values/window"
 printf '1e9' > "$seeds/values/pages"
 printf -- '-0.0001,2,3.25e-3' > "$seeds/values/three"
+
+# korgif's GIF files, each behind the five option bytes of gif_fuzz.cpp (the
+# job, then a window): code sizes 2 to 7 from ImageMagick, PIL's codes of 8
+# bits with a table of 256 colours, interlaced images of both, three images
+# with local colour tables and extensions (PIL), a 87a file (ImageMagick),
+# two images of gifbuild, the second one without a table of its own (the
+# first one's local table stays in force), a file cut inside its data and
+# one whose code table fills up.
+/usr/bin/python3 - <<'PEOF'
+from PIL import Image
+
+def pal_image(w, h, ncol, f):
+    im = Image.new("P", (w, h))
+    pal = []
+    for i in range(ncol):
+        pal += [(37 * i) % 256, (255 - 11 * i) % 256, (90 + 53 * i) % 256]
+    im.putpalette(pal)
+    im.putdata([f(x, y) % ncol for y in range(h) for x in range(w)])
+    return im
+
+pal_image(18, 11, 8, lambda x, y: x + 2 * y).save("pil_8.gif", optimize=False, interlace=False)
+pal_image(24, 24, 16, lambda x, y: x ^ y).save("pil_16i.gif", optimize=False, interlace=True)
+pal_image(16, 16, 256, lambda x, y: x * 16 + y).save("pil_256.gif", optimize=False,
+                                                     interlace=False)
+frames = [pal_image(20, 16, n, lambda x, y, k=k: x + k * y) for k, n in ((1, 4), (2, 16), (3, 8))]
+frames[0].save("pil_anim.gif", save_all=True, append_images=frames[1:], optimize=False,
+               interlace=False, duration=100, loop=0, comment=b"three frames", disposal=1)
+PEOF
+for n in 2 4 8 16 32 64 128; do /usr/bin/convert pil_256.gif -colors "$n" +dither "im_$n.gif"; done
+/usr/bin/convert -size 20x14 gradient:red-blue -colors 8 -interlace GIF im_inter.gif
+/usr/bin/convert -size 16x10 pattern:checkerboard -colors 4 GIF87:im_87a.gif
+{
+  printf '%s\n' 'screen width 12' 'screen height 8' 'screen colors 4' 'screen background 0' \
+    'screen map' 'rgb 000 000 000 is .' 'rgb 255 255 255 is #' 'rgb 255 000 000 is r' \
+    'rgb 000 000 255 is b' 'end' 'comment' 'two images: a local table, then none' 'end'
+  printf '%s\n' 'image' 'image left 0' 'image top 0' 'image map' 'rgb 000 000 000 is 0' \
+    'rgb 200 020 020 is 1' 'rgb 020 200 020 is 2' 'rgb 020 020 200 is 3' 'rgb 200 200 020 is 4' \
+    'rgb 020 200 200 is 5' 'rgb 200 020 200 is 6' 'rgb 250 250 250 is 7' 'end' 'image bits 12 by 8'
+  for y in 0 1 2 3 4 5 6 7; do
+    for x in 0 1 2 3 4 5 6 7 8 9 10 11; do printf '%d' $(((x + y) % 8)); done
+    echo
+  done
+  # gifbuild takes key characters only from an image's own table: hex pairs.
+  printf '%s\n' 'image' 'image left 2' 'image top 1' 'image bits 6 by 4 hex' '000102030201' \
+    '010203020100' '020302010001' '030201000102'
+} > two.txt
+gifbuild two.txt > gb_two.gif
+head -c 80 pil_8.gif > cut_8.gif
+# Random pixels of four colours in codes that never clear the table: it fills
+# up to 4096 entries and the codes go on with 12 bits.
+/usr/bin/python3 - <<'PEOF'
+import random
+import struct
+
+def lzw_no_clear(pixels, init):
+    clear, end = 1 << init, (1 << init) + 1
+    table = {bytes([i]): i for i in range(clear)}
+    nxt, nbits = end + 1, init + 1
+    out, acc, nacc = bytearray(), 0, 0
+
+    def put(code):
+        nonlocal acc, nacc
+        acc |= code << nacc
+        nacc += nbits
+        while nacc >= 8:
+            out.append(acc & 255)
+            acc >>= 8
+            nacc -= 8
+
+    put(clear)
+    w = b""
+    for p in pixels:
+        if w + bytes([p]) in table:
+            w += bytes([p])
+            continue
+        put(table[w])
+        if nxt < 4096:
+            table[w + bytes([p])] = nxt
+            nxt += 1
+            if nxt > (1 << nbits) and nbits < 12:
+                nbits += 1
+        w = bytes([p])
+    put(table[w])
+    put(end)
+    if nacc:
+        out.append(acc & 255)
+    return bytes(out)
+
+random.seed(7)
+w, h = 256, 96
+data = lzw_no_clear([random.randrange(4) for _ in range(w * h)], 2)
+gif = b"GIF89a" + struct.pack("<HHBBB", w, h, 0x81, 0, 0) + bytes([0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255])
+gif += b"," + struct.pack("<HHHHB", 0, 0, w, h, 0) + b"\x02"
+for i in range(0, len(data), 255):
+    gif += bytes([len(data[i:i + 255])]) + data[i:i + 255]
+open("full_table.gif", "wb").write(gif + b"\x00;")
+PEOF
+# Jobs (byte 0): 0 TIFF, 1 PSCL, 2 POST, 3 -i, 5 PSCL, 6 GIFPS, 7 GIFTI; +8 a
+# window from bytes 1-4, +16 F=out.x.
+mkdir -p "$seeds/gif" "$seeds/imgdev"
+seed gif/im_2 '\0\0\0\0\0' im_2.gif
+seed gif/im_4 '\001\0\0\0\0' im_4.gif
+seed gif/im_8 '\002\0\0\0\0' im_8.gif
+seed gif/im_16 '\003\0\0\0\0' im_16.gif
+seed gif/im_32 '\010\003\002\012\010' im_32.gif  # W=3,2,10,8
+seed gif/im_64 '\021\0\0\0\0' im_64.gif
+seed gif/im_128 '\006\0\0\0\0' im_128.gif
+seed gif/pil_256 '\012\004\004\010\010' pil_256.gif  # W=4,4,8,8
+seed gif/pil_16i '\0\0\0\0\0' pil_16i.gif
+seed gif/im_inter '\007\0\0\0\0' im_inter.gif
+seed gif/pil_anim '\001\0\0\0\0' pil_anim.gif
+seed gif/pil_anim_w '\010\002\002\020\020' pil_anim.gif  # W=2,2,16,16
+seed gif/im_87a '\027\0\0\0\0' im_87a.gif
+seed gif/gb_two '\005\0\0\0\0' gb_two.gif
+seed gif/cut_8 '\0\0\0\0\0' cut_8.gif
+seed gif/full_table '\010\0\0\100\100' full_table.gif  # W=0,0,64,64
+
+# The image tools' device resolution: a device name and an input name before
+# device.dat; built-in names, records, an emulation that the image tools do
+# not know and a name that no record has.
+imgdev() { { printf '%s\n' "$2" "$3"; cat "$4"; } > "$seeds/imgdev/$1"; }
+imgdev color COLOR pics/photo.new.gif "$top/data/device.dat"
+imgdev ljet LJET photo "$top/data/device.dat"
+imgdev tiff tiff dir/pic "$top/data/device.dat"
+imgdev cons CONS pic.old "$top/data/device.dat"
+imgdev none NOPE a.gif "$top/data/device.dat"
+imgdev las LAS ']x/y.z.gif' "$seeds/device/site.dat"
+imgdev laser laser '-x.gif' "$seeds/device/site.dat"
+
+# kortif's TIFF reading: small TIFF files of the library's raster device
+# after one byte of options (bits 0-1 the route PSCL, POST, IMAG or -I, bit 2
+# a window, bits 3-5 its first column, bit 6 NOR).
+cat > tiffs.c <<'CEOF'
+#include "korval.h"
+
+static void tiff(const char *file, int w, int h) {
+  metafl("TIFF");
+  winsiz(w, h);
+  setfil(file);
+  korini();
+  unit(0);
+  setclr(40);  line(0, 0, 2970, 2100);
+  setclr(200); line(0, 2100, 2970, 0);
+  korfin();
+}
+
+int main(void) {
+  korlog("none");
+  tiff("wide.tif", 24, 16);
+  tiff("tall.tif", 12, 20);
+  return 0;
+}
+CEOF
+cc -I"$top/include" tiffs.c "$build/lib/libkorval.a" -lstdc++ -lm -lX11 -o tiffs
+./tiffs >/dev/null
+mkdir -p "$seeds/tif" "$seeds/movlist"
+seed tif/wide_pscl '\0' wide.tif
+seed tif/wide_post_window '\014' wide.tif  # W=1,1,5,3
+seed tif/tall_imag '\002' tall.tif
+seed tif/tall_info '\003' tall.tif
+seed tif/wide_nor '\101' wide.tif
+
+# kormov's list reader: lists of names, an empty line, a long line, no last
+# line end.
+printf 'f1.img\nf2.img\n\nf3.img\n' > "$seeds/movlist/short"
+{ printf 'pics/%s.img\n' a b c; printf '%070d\n' 0; printf 'last.img'; } > "$seeds/movlist/long"
+printf 'one.img\r\ntwo.img\r\n' > "$seeds/movlist/crlf"
