@@ -206,8 +206,16 @@ void pschar(int ncode, float x, float y, float w) {
     py = trunc_int(static_cast<double>(X * sc) + 0.5);
     ang = iv.nangle + 90;
   }
+  // "%5d %5d %5d %5d c ", formatted without printf (a text page writes
+  // this for every character).
   char buf[64];
-  const int len = std::snprintf(buf, sizeof buf, "%5d %5d %5d %5d c ", ncode, px, py, ang);
-  if (len > 0)
-    qpsbuf(buf, len < static_cast<int>(sizeof buf) ? len : static_cast<int>(sizeof buf) - 1);
+  char *p = buf;
+  const int v4[4] = {ncode, px, py, ang};
+  for (int k = 0; k < 4; ++k) {
+    p = put5d(p, v4[k]);
+    *p++ = ' ';
+  }
+  *p++ = 'c';
+  *p++ = ' ';
+  qpsbuf(buf, static_cast<int>(p - buf));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 
 #include "korval.h"
@@ -267,6 +268,43 @@ float qqang2(float rad);
 void dsymbl(int nsym, int nx, int ny);
 void dframe(int nx, int ny, int nw, int nh, int nframe, float angle);
 void pschar(int ncode, float x, float y, float w);
+
+// The number formatter of the PostScript back end: two digits a step from a
+// table of pairs.
+inline constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596"
+    "979899";
+
+// Appends v as "%5d" does: right-aligned in five characters, wider numbers
+// in full.
+inline char *put5d(char *p, int v) {
+  if (static_cast<unsigned>(v) < 100000u) {
+    // The common case: 0..99999 fills exactly five characters, digit pairs
+    // from a table and the leading zeros made blank.
+    const unsigned u = static_cast<unsigned>(v);
+    const unsigned hi = u / 1000, lo = u % 1000;
+    std::memcpy(p, kDigitPairs + 2 * hi, 2);
+    std::memcpy(p + 2, kDigitPairs + 2 * (lo / 10), 2);
+    p[4] = static_cast<char>('0' + lo % 10);
+    const int blanks = (u < 10) + (u < 100) + (u < 1000) + (u < 10000);
+    for (int i = 0; i < blanks; ++i) p[i] = ' ';
+    return p + 5;
+  }
+  char digits[12];
+  int k = 0;
+  unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+  do {
+    digits[k++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) digits[k++] = '-';
+  for (int i = k; i < 5; ++i) *p++ = ' ';
+  while (k > 0) *p++ = digits[--k];
+  return p;
+}
+
 
 // ---------------------------------------------------------------------------
 // Pages, boxes and sectors (newpag.cpp)

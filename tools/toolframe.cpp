@@ -307,13 +307,7 @@ std::string shell_quote(const std::string &word) {
   return out;
 }
 
-int prtrun(const std::string &command, const std::string &file) {
-  const size_t pct = command.find('%');
-  if (pct == std::string::npos) {
-    std::printf(" <<<< A %c ist missing in 'device.dat'!\n", '%');
-    return 1;
-  }
-  const std::string cmd = command.substr(0, pct) + shell_quote(file) + command.substr(pct + 1);
+int run_command(const std::string &cmd) {
   std::fflush(stdout);
   const int rc = std::system(cmd.c_str());
   if (rc == -1) {
@@ -328,4 +322,13 @@ int prtrun(const std::string &command, const std::string &file) {
                 cmd.c_str());
   }
   return 1;
+}
+
+int prtrun(const std::string &command, const std::string &file) {
+  const size_t pct = command.find('%');
+  if (pct == std::string::npos) {
+    std::printf(" <<<< A %c ist missing in 'device.dat'!\n", '%');
+    return 1;
+  }
+  return run_command(command.substr(0, pct) + shell_quote(file) + command.substr(pct + 1));
 }
