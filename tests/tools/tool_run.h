@@ -29,6 +29,7 @@ inline const char *kKorgif = KORVAL_KORGIF;      // the built korgif
 inline const char *kKortif = KORVAL_KORTIF;      // the built kortif
 inline const char *kKorimg = KORVAL_KORIMG;      // the built korimg
 inline const char *kKormov = KORVAL_KORMOV;      // the built kormov
+inline const char *kKoraps = KORVAL_KORAPS;      // the built koraps
 inline const char *kDataDir = KORVAL_DATA_DIR;   // data/ of the source tree
 inline const char *kFixtures = KORVAL_FIXTURES;  // tests/tools/fixtures
 inline const char *kExamples = KORVAL_EXAMPLES;  // built example programs
@@ -194,6 +195,12 @@ inline Result korimg(const std::vector<std::string> &args, const std::string &in
 inline Result kormov(const std::vector<std::string> &args, const std::string &input = "",
                      int timeout_s = 60) {
   return run(kKormov, args, input, timeout_s);
+}
+
+// Runs koraps.
+inline Result koraps(const std::vector<std::string> &args, const std::string &input = "",
+                     int timeout_s = 60) {
+  return run(kKoraps, args, input, timeout_s);
 }
 
 // Runs a shell command; its exit status (-1 when it did not exit).
