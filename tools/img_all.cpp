@@ -123,6 +123,13 @@ imgtool::Output winfil(Img &m) {
         h.width, h.height, m.f.cdev.c_str(), kRasterMax, kRasterMax);
     return {"", false};
   }
+  // Without a display the library's CONS is a text terminal, which cannot
+  // show an image file: the picture would be lost without a trace (and the
+  // input removed by DEL).
+  if (m.f.ctype == "CONS" && !qqwchk()) {
+    std::printf(" <<<< X-Window display cannot be opened!\n");
+    return {"", false};
+  }
   if (code < 150) {
     if (h.colour_mode == 1) clrmod("full");
     if (h.colour_mode == 2) clrmod("cont");

@@ -39,6 +39,7 @@ using Args = std::vector<std::string>;
 [[maybe_unused]] const bool kNoDisplay = (unsetenv("DISPLAY"), true);
 const std::string kNoWindow =
     " <<<< X-Window display cannot be opened!\n        **** STOP in KORINI ****\n";
+const std::string kNoDisplayHere = " <<<< X-Window display cannot be opened!\n";
 const std::string kPython = "/usr/bin/python3";
 const std::string kMissing = " <<<< The image file is missing!\n";
 
@@ -523,7 +524,7 @@ TEST(KorimgCommandLine, OptionsAndTheirMessages) {
       {{"in.img", "PSCL", "V=none.vlt"}, 1, " <<<< Open error in none.vlt!\n", ""},
       // korimg has no W= option: such a word is the input file.
       {{"W=1,1,2,2", "PSCL"}, 1, " <<<< W=1,1,2,2.img doesn't exist!\n", ""},
-      // ".img" when no "." follows the directory part.
+      // ".img" when no "." follows the directory name.
       {{"missing", "PSCL"}, 1, " <<<< missing.img doesn't exist!\n", ""},
       {{"missing", "NONE"}, 1, " <<<< missing.img doesn't exist!\n", ""},
       {{"sub", "PSCL"}, 1, " <<<< sub.img doesn't exist!\n", ""},
@@ -536,8 +537,11 @@ TEST(KorimgCommandLine, OptionsAndTheirMessages) {
       {{"in.img", "NONE", "DELETE"}, 0, "", ""},
       {{"in.img", "NONE", "-V"}, 0, version_box(), ""},
       {{"in.img", "PSCL", "-v"}, 0, made + version_box(), "in.ps"},
-      {{"in.img"}, 1, kNoWindow, ""},
-      {{"in.img", "CONS", "DEL"}, 1, kNoWindow, ""},
+      // The default CONS is the screen: without a display the library
+      // would take a text terminal, which cannot show the picture.
+      {{"in.img"}, 1, kNoDisplayHere, ""},
+      {{"in.img", "CONS", "DEL"}, 1, kNoDisplayHere + " <<<< in.img is not removed!\n", ""},
+      {{"in.img", "XWND", "DEL"}, 1, kNoWindow, ""},
   };
   const Img pic = pattern(20, 12);
   const std::string img = image_file(pic);
@@ -746,8 +750,10 @@ TEST(KorimgTables, ColourTableFile) {
   EXPECT_EQ(ps_data("ramp.ps", 256, 12, true), expected_ps(r, t, true));
   expect_run(korimg({"ramp.img", "POST", "V=my.vlt", "F=g.ps"}), 0, created("POST", "g.ps"));
   EXPECT_EQ(ps_data("g.ps", 256, 12, false), expected_ps(r, t, false));
-  // The TIFF route takes the file as the library's table.
-  expect_run(korimg({"ramp.img", "TIFF", "V=my.vlt"}), 0, created("TIFF", "ramp.tif"));
+  // The TIFF route takes the file as the library's table, when all its
+  // components lie in 0..1.
+  spit("in.vlt", "0 0 0\n1 1 1\n0.5 0.2 1\n0 0.999 0.002\n1 0 0\n");
+  expect_run(korimg({"ramp.img", "TIFF", "V=in.vlt"}), 0, created("TIFF", "ramp.tif"));
   const PilImage im = pil("ramp.tif");
   ASSERT_TRUE(im.ok);
   const Table m = map_table(im);

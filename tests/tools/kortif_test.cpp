@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -493,7 +493,7 @@ TEST(KortifCommandLine, OptionsAndTheirMessages) {
     Args args;
     int status;
     std::string out;
-    std::string file;  // the PostScript file written, colour when ".PS"-named by PSCL
+    std::string file;  // the PostScript file written
     bool colour = false;
     int w = 20, h = 12, x0 = 0, y0 = 0;
     std::string gone = "";  // the input removed by DEL
@@ -534,7 +534,7 @@ TEST(KortifCommandLine, OptionsAndTheirMessages) {
        ""},
       {{"in.tif", "POST", "F=" + f60}, 0, created("POST", f60), f60},
       {{"in.tif", "POST", "F=o.ps"}, 0, created("POST", "o.ps"), "o.ps"},
-      // ".tif" when no "." follows the directory part.
+      // ".tif" when no "." follows the directory name.
       {{"missing", "POST"}, 1, " <<<< missing.tif doesn't exist!\n", ""},
       {{"missing", "NONE"}, 1, " <<<< missing.tif doesn't exist!\n", ""},
       {{"sub", "POST"}, 1, " <<<< sub.tif doesn't exist!\n", ""},  // a directory
@@ -718,9 +718,14 @@ TEST(KortifPostScript, HeaderLines) {
       }
       EXPECT_EQ(p.head, want);
       ASSERT_GE(p.head.size(), 4u);
-      EXPECT_TRUE(std::regex_match(
-          p.head[3], std::regex(R"(%%CreationDate: \d\d\.\d\d\.\d\d , \d\d:\d\d:\d\d)")))
-          << p.head[3];
+      // "%%CreationDate: dd.mm.yy , hh:mm:ss"
+      const std::string form = "%%CreationDate: 99.99.99 , 99:99:99";
+      bool dated = p.head[3].size() == form.size();
+      for (size_t k = 0; dated && k < form.size(); ++k) {
+        dated = form[k] == '9' ? std::isdigit(static_cast<unsigned char>(p.head[3][k])) != 0
+                               : p.head[3][k] == form[k];
+      }
+      EXPECT_TRUE(dated) << p.head[3];
     }
   }
 }
@@ -828,7 +833,7 @@ TEST_P(KortifLibraryPicture, ConvertedThroughTheMap) {
 INSTANTIATE_TEST_SUITE_P(Sources, KortifLibraryPicture, ::testing::Values("plotgen", "demo"));
 
 // The raster device takes at most 2000 by 2000 pixels; W= can choose a
-// part that fits. The PostScript route has no such limit.
+// window that fits. The PostScript route has no such limit.
 TEST(KortifImageFile, SizeLimit) {
   Install in;
   const Pic pic = pattern(2001, 10);
