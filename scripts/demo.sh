@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the library, the demo, the plot-file driver and the GIF converter,
-# runs the demo in build/demo, converts its VORMIX page with the driver and
-# a GIF of its page with the GIF converter, and renders the PostScript pages
-# to PNG with ghostscript and the TIFF pages with PIL.
+# Builds the library, the demo, the plot-file driver, the GIF converter and
+# the text tool, runs the demo in build/demo, converts its VORMIX page with
+# the driver and a GIF of its page with the GIF converter, lays out the
+# README on PostScript pages, and renders the PostScript pages to PNG with
+# ghostscript and the TIFF pages with PIL.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
@@ -10,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/normal"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target korval_demo korval_demo_drawing korval_demo_axes korval_demo_maps \
-  korval_glyphs kordrv_nw korgif -j "$(nproc 2>/dev/null || echo 4)"
+  korval_glyphs kordrv_nw korgif koraps -j "$(nproc 2>/dev/null || echo 4)"
 
 out="$top/build/demo"
 rm -rf "$out"
@@ -53,5 +54,11 @@ gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -sOutputFile="$out/glyphs/
 gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r150 -sOutputFile="$out/korval_gif.png" \
   "$out/korval_gif.ps"
 /usr/bin/python3 -c "from PIL import Image; Image.open('$out/korval_gif.tif').convert('RGB').save('$out/korval_gif_tif.png')"
+# The project's README laid out on PostScript pages by the text tool, its
+# first page rendered.
+cp "$top/README.md" "$out/README.md"
+(cd "$out" && KORVAL="$out" "$build/tools/koraps" README.md readme.ps >/dev/null)
+gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -dFirstPage=1 -dLastPage=1 \
+  -sOutputFile="$out/readme.png" "$out/readme.ps"
 echo "Files in $out:"
 find "$out" -type f | sort | sed 's/^/  /'
