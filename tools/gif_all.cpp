@@ -38,8 +38,6 @@ const DeviceCode kDevices[11] = {{"XWIN", 75},  {"XWI1", 75},  {"XWI2", 76}, {"X
                                  {"POST", 501}, {"PSCL", 502}, {"TIFF", 601}};
 const imgtool::Config kConfig{"KORGIF", kDevices, 11, true, false, true};
 
-constexpr int kRasterMax = 2000;  // the raster device's largest side
-
 const char *const kHelp[26] = {
     "******************************************************************",
     "                            K O R G I F                           ",
@@ -507,13 +505,7 @@ void note_output(Gif &g, const std::string &name, const Decoded &d, bool written
 // Window and raster devices: one library run. False when the run must end.
 bool winfil(Gif &g, Input &in) {
   const int code = g.f.ndev;
-  if (imgtool::is_raster_code(code) && (g.wwin > kRasterMax || g.hwin > kRasterMax)) {
-    std::printf(
-        " <<<< The picture of %d by %d pixels is too large for the %s device "
-        "(at most %d by %d)!\n",
-        g.wwin, g.hwin, g.f.cdev.c_str(), kRasterMax, kRasterMax);
-    return false;
-  }
+  if (!imgtool::raster_fits(g.f, g.wwin, g.hwin)) return false;
   Rows rows;
   if (!start_rows(g, rows)) return false;
   setpag(g.hwin > g.wwin ? "da4p" : "da4l");

@@ -33,8 +33,6 @@ const DeviceCode kDevices[11] = {{"XWIN", 75},  {"XWI1", 75},  {"XWI2", 76}, {"X
                                  {"POST", 501}, {"PSCL", 502}, {"TIFF", 601}};
 const imgtool::Config kConfig{"KORIMG", kDevices, 11, false, true, false};
 
-constexpr int kRasterMax = 2000;  // the raster device's largest side
-
 const char *const kTables[8] = {"SMAL", "RAIN", "SPEC", "GREY", "RRAI", "RSPE", "RGRE", "VGA"};
 enum { kSmal = 0, kRain, kSpec, kGrey, kRrai, kRspe, kRgre, kVga };
 
@@ -116,13 +114,7 @@ int getlis(Img &m, int argc, char **argv) {
 imgtool::Output winfil(Img &m) {
   const int code = m.f.ndev;
   const ImageHeader &h = m.h;
-  if (imgtool::is_raster_code(code) && (h.width > kRasterMax || h.height > kRasterMax)) {
-    std::printf(
-        " <<<< The picture of %d by %d pixels is too large for the %s device "
-        "(at most %d by %d)!\n",
-        h.width, h.height, m.f.cdev.c_str(), kRasterMax, kRasterMax);
-    return {"", false};
-  }
+  if (!imgtool::raster_fits(m.f, h.width, h.height)) return {"", false};
   // Without a display the library's CONS is a text terminal, which cannot
   // show an image file: the picture would be lost without a trace (and the
   // input removed by DEL).
@@ -239,12 +231,7 @@ imgtool::Output pscfil(Img &m) {
 }
 
 int drvfil(Img &m, imgtool::Output &out) {
-  const int code = m.f.ndev;
-  if (imgtool::is_undrawable_code(code)) {
-    std::printf(" <<<< File and device formats are not compatible!\n");
-    return 1;
-  }
-  out = imgtool::is_postscript_code(code) ? pscfil(m) : winfil(m);
+  out = imgtool::is_postscript_code(m.f.ndev) ? pscfil(m) : winfil(m);
   return out.complete ? 0 : 1;
 }
 
@@ -271,19 +258,8 @@ int run(Img &m) {
   if (chkfil(m.f.cfil, m.h) != 0) return 1;
   int status = 0;
   if (m.iinfo == 0 && m.f.cdev != "NONE") {
-    m.f.ndev = imgtool::qqcdev(m.f);
-    if (m.f.ndev == 0) return 1;
-    if (m.f.iout == 0 && !imgtool::qqsout(m.f)) return 1;
-    imgtool::Output out{"", false};
-    if (drvfil(m, out) != 0) {
-      if (m.istat == 1) std::printf(" <<<< %s is not removed!\n", m.f.cfil.c_str());
-      return 1;
-    }
-    if (imgtool::report(m.f, {out}) != 0) return 1;
-    if (m.istat == 1 && std::remove(m.f.cfil.c_str()) != 0) {
-      std::printf(" <<<< %s cannot be removed!\n", m.f.cfil.c_str());
-      status = 1;
-    }
+    status =
+        imgtool::convert(m.f, m.istat == 1, [&](imgtool::Output &out) { return drvfil(m, out); });
   }
   if (m.iinfo == 1) report_header(m.h);
   return status;

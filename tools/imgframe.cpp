@@ -136,6 +136,34 @@ int report(const Frame &f, const std::vector<Output> &outputs) {
   return status;
 }
 
+int convert(Frame &f, bool remove_input, const std::function<int(Output &)> &work) {
+  f.ndev = qqcdev(f);
+  if (f.ndev == 0) return 1;
+  if (f.iout == 0 && !qqsout(f)) return 1;
+  Output out{"", false};
+  if (is_undrawable_code(f.ndev)) {
+    std::printf(" <<<< File and device formats are not compatible!\n");
+  } else if (work(out) == 0 && out.complete) {
+    if (report(f, {out}) != 0) return 1;
+    if (remove_input && std::remove(f.cfil.c_str()) != 0) {
+      std::printf(" <<<< %s cannot be removed!\n", f.cfil.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (remove_input) std::printf(" <<<< %s is not removed!\n", f.cfil.c_str());
+  return 1;
+}
+
+bool raster_fits(const Frame &f, int w, int h) {
+  if (!is_raster_code(f.ndev) || (w <= kRasterMax && h <= kRasterMax)) return true;
+  std::printf(
+      " <<<< The picture of %d by %d pixels is too large for the %s device "
+      "(at most %d by %d)!\n",
+      w, h, f.cdev.c_str(), kRasterMax, kRasterMax);
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // The header of an image file
 // ---------------------------------------------------------------------------

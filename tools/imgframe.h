@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,17 @@ struct Output {
 // device.dat. Incomplete files are neither reported nor printed. Returns 0,
 // or 1 when a print command failed (after a message).
 int report(const Frame &f, const std::vector<Output> &outputs);
+
+// The job of kortif and korimg once their input passed its check: resolve
+// the device, name the output, let work draw or convert the file (0, or 1
+// after a message), report or print the result, and with remove_input (DEL)
+// remove the input after all that succeeded. 0, or 1 after a message.
+int convert(Frame &f, bool remove_input, const std::function<int(Output &)> &work);
+
+// The raster device's largest picture side; a larger picture is refused
+// for it (false after a message).
+constexpr int kRasterMax = 2000;
+bool raster_fits(const Frame &f, int w, int h);
 
 // ---------------------------------------------------------------------------
 // The header of a "!Bitmap" image file

@@ -33,8 +33,6 @@ const DeviceCode kDevices[11] = {{"XWIN", 75},  {"XWI1", 75},  {"XWI2", 76}, {"X
                                  {"POST", 501}, {"PSCL", 502}, {"IMAG", 602}};
 const imgtool::Config kConfig{"KORTIF", kDevices, 11, true, true, false};
 
-constexpr int kRasterMax = 2000;  // the raster device's largest side
-
 struct Tif {
   Frame f;
   int istat = 0, irevsc = 0, idev = 0, ibacks = 0, ivers = 0, iinfo = 0, irotmd = 0;
@@ -108,13 +106,7 @@ int getlis(Tif &t, int argc, char **argv) {
 // Returns the output (complete or not); its name is "" for a window.
 imgtool::Output winfil(Tif &t, int xw, int yw, int ww, int hw) {
   const int code = t.f.ndev;
-  if (imgtool::is_raster_code(code) && (ww > kRasterMax || hw > kRasterMax)) {
-    std::printf(
-        " <<<< The picture of %d by %d pixels is too large for the %s device "
-        "(at most %d by %d)!\n",
-        ww, hw, t.f.cdev.c_str(), kRasterMax, kRasterMax);
-    return {"", false};
-  }
+  if (!imgtool::raster_fits(t.f, ww, hw)) return {"", false};
   clrmod("full");
   metafl(t.f.ctype.c_str());
   korlog("tif");
@@ -195,12 +187,8 @@ int drvfil(Tif &t, imgtool::Output &out) {
     ww = std::min(t.nwwin, tg.width - t.nxwin);
     hw = std::min(t.nhwin, tg.height - t.nywin);
   }
-  const int code = t.f.ndev;
-  if (imgtool::is_undrawable_code(code)) {
-    std::printf(" <<<< File and device formats are not compatible!\n");
-    return 1;
-  }
-  out = imgtool::is_postscript_code(code) ? pscfil(t, xw, yw, ww, hw) : winfil(t, xw, yw, ww, hw);
+  out =
+      imgtool::is_postscript_code(t.f.ndev) ? pscfil(t, xw, yw, ww, hw) : winfil(t, xw, yw, ww, hw);
   return out.complete ? 0 : 1;
 }
 
@@ -225,19 +213,8 @@ int run(Tif &t) {
   if (chkfil(t.f.cfil, t.tags) != 0) return 1;
   int status = 0;
   if (t.iinfo == 0 && t.f.cdev != "NONE") {
-    t.f.ndev = imgtool::qqcdev(t.f);
-    if (t.f.ndev == 0) return 1;
-    if (t.f.iout == 0 && !imgtool::qqsout(t.f)) return 1;
-    imgtool::Output out{"", false};
-    if (drvfil(t, out) != 0) {
-      if (t.istat == 1) std::printf(" <<<< %s is not removed!\n", t.f.cfil.c_str());
-      return 1;
-    }
-    if (imgtool::report(t.f, {out}) != 0) return 1;
-    if (t.istat == 1 && std::remove(t.f.cfil.c_str()) != 0) {
-      std::printf(" <<<< %s cannot be removed!\n", t.f.cfil.c_str());
-      status = 1;
-    }
+    status =
+        imgtool::convert(t.f, t.istat == 1, [&](imgtool::Output &out) { return drvfil(t, out); });
   }
   if (t.iinfo == 1) report_tags(t.tags);
   return status;
