@@ -706,6 +706,9 @@ int drvfil(Aps &a, std::string &written) {
 }
 
 // Prints file on the queue (the default queue of lpr when it is empty).
+// The shell replaces itself by lpr ("exec"), so that a signal that ends lpr
+// reaches the status of system() and is reported as a signal, not as the
+// shell's exit status 128 + n; the message shows the command without it.
 int print(const std::string &queue, const std::string &file) {
   std::string cmd = "lpr -h";
   if (!queue.empty()) {
@@ -714,7 +717,7 @@ int print(const std::string &queue, const std::string &file) {
     cmd += " -P" + q + "'";
   }
   cmd += " " + shell_quote(file);
-  return run_command(cmd);
+  return run_command(cmd, true);
 }
 
 int run(Aps &a) {

@@ -307,9 +307,11 @@ std::string shell_quote(const std::string &word) {
   return out;
 }
 
-int run_command(const std::string &cmd) {
+int run_command(const std::string &cmd, bool single) {
   std::fflush(stdout);
-  const int rc = std::system(cmd.c_str());
+  // A single command replaces the shell, so that a signal that ends it is
+  // seen as such and not as the shell's exit status 128 + n.
+  const int rc = std::system(((single ? "exec " : "") + cmd).c_str());
   if (rc == -1) {
     std::printf(" <<<< The print command could not be started: %s\n", cmd.c_str());
     return 1;

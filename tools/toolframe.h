@@ -134,7 +134,8 @@ Emulation split_emulation(const std::string &line);
 std::string shell_quote(const std::string &word);
 // Runs a print command through the shell and waits for it: 0 when it
 // exited with status 0, else 1 after a message with its status or signal.
-int run_command(const std::string &cmd);
+// single: cmd is one simple command, which the shell replaces itself with.
+int run_command(const std::string &cmd, bool single = false);
 // Runs a print command of device.dat with the quoted file name in place of
 // its first "%". Returns 0 when the command ran and exited with status 0;
 // else 1 after a message (no "%", status or signal of the command).
