@@ -4,7 +4,7 @@
 // writes each of its images as a GIF file of its own, and PIL's pixels of
 // those single images (and of any other image file PIL reads, such as the
 // TIFF files korgif writes). The PostScript image files of korgif are read
-// back by read_ps_image.
+// back by read_ps_image; GIF files are also made here byte by byte.
 //
 // PIL composites the frames of an animation, so the reference of each image
 // is PIL's decoding of a file with that image alone: header, a logical
@@ -16,12 +16,15 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ps_image.h"
 #include "tool_run.h"
 
 namespace giffix {
@@ -552,72 +555,78 @@ inline std::vector<Rgb> pil_rgb(const std::vector<std::string> &files, const std
 // ---------------------------------------------------------------------------
 // korgif's PostScript image files
 // ---------------------------------------------------------------------------
-struct PsData {
-  bool ok = false;
-  std::string error;
-  int width = 0, height = 0;
-  bool colour = false;
-  std::vector<unsigned char> bytes;  // the pixel data, top row first
-};
-
-// The image data of a PostScript image file: the hexadecimal lines after
-// the image operator line up to "grestore showpage", the last line of the
-// file. Each line has 80 digits but the last; the number of bytes must be
-// width * height (grey) or three times that (colour).
-inline PsData read_ps_image(const std::string &file) {
-  PsData d;
-  const std::vector<std::string> lines = tooltest::lines_of(tooltest::slurp(file));
-  size_t i = 0;
-  for (; i < lines.size(); ++i) {
-    if (std::sscanf(lines[i].c_str(), "/picstr %d string def", &d.width) == 1) continue;
+// The image data of a PostScript image file of korgif (imgtest's reader),
+// whose scale line must also give the width of the string.
+inline imgtest::PsImage read_ps_image(const std::string &file) {
+  imgtest::PsImage d = imgtest::read_ps_image(file);
+  for (const std::string &line : d.head) {
     int pw, ph, w, h, bits;
-    if (std::sscanf(lines[i].c_str(), "%d %d scale %d %d %d [", &pw, &ph, &w, &h, &bits) == 5) {
-      d.height = h;
-      if (w != d.width) d.error = "width of the scale line differs from the string";
-      continue;
-    }
-    if (lines[i] == "colorimage") {
-      d.colour = true;
-      break;
-    }
-    if (lines[i] == "{currentfile picstr readhexstring pop} image") break;
-  }
-  if (i == lines.size()) {
-    d.error = "no image operator";
-    return d;
-  }
-  if (lines.empty() || lines.back() != "grestore showpage") {
-    d.error = "the last line is not \"grestore showpage\"";
-    return d;
-  }
-  auto digit = [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'A' + 10;
-  };
-  for (size_t k = i + 1; k + 1 < lines.size(); ++k) {
-    const std::string &s = lines[k];
-    const bool last = k + 2 == lines.size();
-    if (s.size() % 2 != 0 || s.empty() || (!last && s.size() != 80) || s.size() > 80) {
-      d.error =
-          "data line " + std::to_string(k + 1) + " has " + std::to_string(s.size()) + " digits";
-      return d;
-    }
-    for (size_t j = 0; j < s.size(); j += 2) {
-      for (size_t q = j; q < j + 2; ++q) {
-        if (!std::isxdigit(static_cast<unsigned char>(s[q])) ||
-            std::islower(static_cast<unsigned char>(s[q]))) {
-          d.error = "not an upper-case hexadecimal digit in line " + std::to_string(k + 1);
-          return d;
-        }
-      }
-      d.bytes.push_back(static_cast<unsigned char>(digit(s[j]) * 16 + digit(s[j + 1])));
+    if (std::sscanf(line.c_str(), "%d %d scale %d %d %d [", &pw, &ph, &w, &h, &bits) == 5 &&
+        w != d.width && d.ok) {
+      d.ok = false;
+      d.error = "width of the scale line differs from the string";
     }
   }
-  const size_t want = static_cast<size_t>(d.width) * d.height * (d.colour ? 3 : 1);
-  if (d.error.empty() && d.bytes.size() != want) {
-    d.error = std::to_string(d.bytes.size()) + " data bytes instead of " + std::to_string(want);
-  }
-  d.ok = d.error.empty();
   return d;
+}
+
+// What korgif reports for a file it wrote.
+inline std::string created(const std::string &dev, const std::string &file) {
+  return " The '" + dev + "' file '" + file + "' is created!\n";
+}
+
+// ---------------------------------------------------------------------------
+// GIF files made byte by byte
+// ---------------------------------------------------------------------------
+inline std::string le16(int v) {
+  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+
+// The header and the logical screen descriptor of a w by h screen with a
+// global colour table of 2 << bits entries (none for bits < 0); the table
+// follows.
+inline std::string logical_screen(int w, int h, int bits, const std::string &version = "89a") {
+  std::string s = "GIF" + version + le16(w) + le16(h);
+  s += static_cast<char>(bits < 0 ? 0 : 0xF0 | bits);
+  s += '\0';
+  s += '\0';
+  return s;
+}
+
+// An image descriptor; a local table follows when flags has 0x80.
+inline std::string descriptor(int x, int y, int w, int h, int flags = 0) {
+  return "," + le16(x) + le16(y) + le16(w) + le16(h) + static_cast<char>(flags);
+}
+
+// Codes with their widths packed least significant bit first.
+inline std::string pack(const std::vector<std::pair<int, int>> &codes) {
+  std::string out;
+  uint32_t acc = 0;
+  int n = 0;
+  for (const auto &[c, w] : codes) {
+    acc |= static_cast<uint32_t>(c) << n;
+    n += w;
+    while (n >= 8) {
+      out += static_cast<char>(acc & 0xFF);
+      acc >>= 8;
+      n -= 8;
+    }
+  }
+  if (n > 0) out += static_cast<char>(acc & 0xFF);
+  return out;
+}
+
+// Bytes as data sub-blocks of at most `size` bytes, with the zero-length
+// block when terminated.
+inline std::string sub_blocks(const std::string &bytes, bool terminated = true, size_t size = 255) {
+  std::string out;
+  for (size_t at = 0; at < bytes.size(); at += size) {
+    const size_t n = std::min(size, bytes.size() - at);
+    out += static_cast<char>(n);
+    out += bytes.substr(at, n);
+  }
+  if (terminated) out += '\0';
+  return out;
 }
 
 }  // namespace giffix

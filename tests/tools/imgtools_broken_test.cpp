@@ -4,26 +4,28 @@
 // status 1 and its message, within the timeout and never by a signal, and
 // leave no output; a file whose damage the tools ignore by design (the
 // strip arrays of a TIFF file) must still convert to the right picture.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "image_files.h"
+#include "image_tools.h"
 #include "tool_run.h"
 
 namespace {
 
+using imgtest::created;
+using imgtest::Job;
+using imgtest::listing;
+using imgtest::run_jobs;
 using tooltest::Install;
 using tooltest::Result;
 using tooltest::slurp;
@@ -34,9 +36,6 @@ using Args = std::vector<std::string>;
 const std::string kNotTiff = " <<<< The fileformat is not TIFF!\n";
 const std::string kNotImage = " <<<< The fileformat is not 'Image'!\n";
 
-std::string created(const std::string &device, const std::string &file) {
-  return "The '" + device + "' file '" + file + "' is created!\n";
-}
 std::string tiff_short(const std::string &file, int w, int h) {
   return " <<<< The TIFF file " + file + " is too short for " + std::to_string(w) + " by " +
          std::to_string(h) + " pixels!\n";
@@ -49,71 +48,7 @@ std::string damaged(const std::string &file) {
   return " <<<< The header of the image file " + file + " is damaged!\n";
 }
 
-std::set<std::string> listing() {
-  std::set<std::string> s;
-  for (const auto &e : std::filesystem::directory_iterator(".")) {
-    s.insert(e.path().filename().string());
-  }
-  s.erase("korval.log");
-  return s;
-}
-
-// ---------------------------------------------------------------------------
-// Many runs at once
-// ---------------------------------------------------------------------------
-struct Job {
-  std::string prog;
-  Args args;
-  Result r;
-};
-
-// Runs the jobs in the current directory, at most `parallel` at a time,
-// each with its output in a file of logdir and an alarm after timeout_s
-// seconds (a run ended by the alarm counts as timed out).
-void run_jobs(std::vector<Job> &jobs, const std::string &logdir, int parallel = 12,
-              int timeout_s = 30) {
-  std::filesystem::create_directories(logdir);
-  std::map<pid_t, size_t> running;
-  size_t next = 0;
-  auto log_of = [&](size_t i) { return logdir + "/" + std::to_string(i) + ".log"; };
-  while (next < jobs.size() || !running.empty()) {
-    while (running.size() < static_cast<size_t>(parallel) && next < jobs.size()) {
-      const std::string log = log_of(next);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nul = open("/dev/null", O_RDONLY);
-        dup2(nul, 0);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        alarm(static_cast<unsigned>(timeout_s));
-        tooltest::exec_program(jobs[next].prog, jobs[next].args);
-      }
-      if (pid < 0) {
-        jobs[next].r.out = "fork failed";
-      } else {
-        running[pid] = next;
-      }
-      ++next;
-    }
-    if (running.empty()) continue;
-    int st = 0;
-    const pid_t pid = waitpid(-1, &st, 0);
-    if (pid < 0) break;
-    const auto it = running.find(pid);
-    if (it == running.end()) continue;
-    Job &j = jobs[it->second];
-    if (WIFEXITED(st)) j.r.status = WEXITSTATUS(st);
-    if (WIFSIGNALED(st)) {
-      j.r.signal = WTERMSIG(st);
-      j.r.timed_out = j.r.signal == SIGALRM;
-    }
-    j.r.out = slurp(log_of(it->second));
-    running.erase(it);
-  }
-  std::filesystem::remove_all(logdir);
-}
-
+// The command line of a job (imgtest::run_jobs runs them many at once).
 std::string trace(const Job &j) {
   std::string s = j.prog.substr(j.prog.rfind('/') + 1);
   for (const std::string &a : j.args) s += " " + a;
@@ -132,14 +67,8 @@ struct Small {
 };
 
 Small small_files() {
-  std::string rows;
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) rows += static_cast<char>((x * 23 + y * 7) % 256);
-  }
-  char head[81];
-  std::snprintf(head, sizeof head, "%-20s%5d %5d %5d %5d %5d %5d %5d %5d %5d       ",
-                "!Bitmap KORVAL VIRT ", kW, kH, 8, kW, 8, 32, 0, 1, 0);
-  spit("seed.img", std::string(head, 80) + rows);
+  spit("seed.img", imgtest::image_file(
+                       imgtest::picture(kW, kH, kW, [](int x, int y) { return x * 23 + y * 7; })));
   Small s;
   if (tooltest::korimg({"seed.img", "TIFF", "F=small.tif"}).status != 0) return s;
   if (tooltest::kortif({"small.tif", "IMAG", "F=small.img"}).status != 0) return s;
@@ -360,9 +289,12 @@ TEST(ImgtoolsBroken, GarbledImageHeaders) {
   ASSERT_EQ(s.img.size(), 80u + kW * kH);
   // Field k (0..8: width, height, depth, bytes, bits, pad, x offset,
   // colour mode, colour-0 pixel) set to the five characters given.
-  auto field = [](int k, const std::string &five) {
-    return [k, five](std::string &h) { h.replace(20 + 6 * static_cast<size_t>(k), 5, five); };
+  auto fields = [](const std::vector<std::pair<int, std::string>> &set) {
+    return [set](std::string &h) {
+      for (const auto &[k, five] : set) h.replace(20 + 6 * static_cast<size_t>(k), 5, five);
+    };
   };
+  auto field = [&](int k, const std::string &five) { return fields({{k, five}}); };
   const std::vector<Garble> cases = {
       {"!Bitmop", [](std::string &h) { h[6] = 'o'; }, kNotImage},
       {"!bitmap", [](std::string &h) { h[1] = 'b'; }, kNotImage},
@@ -383,19 +315,9 @@ TEST(ImgtoolsBroken, GarbledImageHeaders) {
       {"offset not a number", field(8, "   .."), damaged("%F")},
       {"bytes 99999", field(3, "99999"), image_short("%F", kW, kH)},
       {"height 99999", field(1, "99999"), image_short("%F", kW, 99999)},
-      {"99999 by 99999",
-       [](std::string &h) {
-         h.replace(20, 5, "99999");
-         h.replace(26, 5, "99999");
-         h.replace(38, 5, "99999");
-       },
+      {"99999 by 99999", fields({{0, "99999"}, {1, "99999"}, {3, "99999"}}),
        image_short("%F", 99999, 99999)},
-      {"width 65535 height 1, short file",
-       [](std::string &h) {
-         h.replace(20, 5, "65535");
-         h.replace(26, 5, "    1");
-         h.replace(38, 5, "65535");
-       },
+      {"width 65535 height 1, short file", fields({{0, "65535"}, {1, "    1"}, {3, "65535"}}),
        image_short("%F", 65535, 1)},
       {"one row more", field(1, "   11"), image_short("%F", kW, kH + 1)},
       {"rows padded to 13 bytes", field(3, "   13"), image_short("%F", kW, kH)},
@@ -427,12 +349,8 @@ TEST(ImgtoolsBroken, GarbledImageHeaders) {
   EXPECT_EQ(listing(), before);
 
   // 65535 by 1 pixels, complete.
-  char head[81];
-  std::snprintf(head, sizeof head, "%-20s%5d %5d %5d %5d %5d %5d %5d %5d %5d       ",
-                "!Bitmap KORVAL VIRT ", 65535, 1, 8, 65535, 8, 32, 0, 1, 0);
-  std::string row;
-  for (int x = 0; x < 65535; ++x) row += static_cast<char>(x % 251);
-  spit("wide.img", std::string(head, 80) + row);
+  spit("wide.img",
+       imgtest::image_file(imgtest::picture(65535, 1, 65535, [](int x, int) { return x % 251; })));
   const Result t = tooltest::korimg({"wide.img", "TIFF"});
   EXPECT_EQ(t.status, 1);
   EXPECT_EQ(t.out,

@@ -4,11 +4,7 @@
 // status 1 (0 only where the file is still complete) and its message, never
 // by a signal, and the files it leaves must be complete: TIFF files that PIL
 // reads, PostScript files with all their data that ghostscript runs.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,24 +17,28 @@
 #include <vector>
 
 #include "gif_fixtures.h"
+#include "image_tools.h"
 #include "tool_run.h"
 
 namespace {
 
 using giffix::Block;
+using giffix::created;
+using giffix::descriptor;
 using giffix::GifImage;
 using giffix::GifLayout;
-using giffix::PsData;
+using giffix::pack;
 using giffix::Rgb;
+using giffix::sub_blocks;
+using imgtest::InDir;
+using imgtest::Job;
+using imgtest::PsImage;
 using tooltest::Result;
 using Args = std::vector<std::string>;
 
 const char kEof[] = "<<<< End of File in get_byte!\n";
 const char kExtension[] = "<<<< Extension block will be ignored!\n";
 
-std::string created(const std::string &dev, const std::string &file) {
-  return " The '" + dev + "' file '" + file + "' is created!\n";
-}
 std::string truncated(const std::string &gif) {
   return std::string(kEof) + " <<<< The GIF file " + gif +
          " is truncated: the missing rows are padded!\n";
@@ -47,81 +47,8 @@ std::string padded(const std::string &gif) {
   return " <<<< The GIF data of " + gif + " end before the last row: it is padded!\n";
 }
 
-// The files in the current directory.
-std::set<std::string> listing() {
-  std::set<std::string> names;
-  for (const auto &e : std::filesystem::directory_iterator(".")) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
-
-// The working directory for a while: a subdirectory, made when missing.
-class InDir {
- public:
-  explicit InDir(const std::string &dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~InDir() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
-
-// ---------------------------------------------------------------------------
-// Many runs of korgif at once
-// ---------------------------------------------------------------------------
-struct Job {
-  Args args;
-  Result r;
-};
-
-// Runs the jobs in the current directory, at most `parallel` at a time, each
-// with its output in a file of logdir and an alarm after timeout_s seconds
-// (a run ended by that alarm counts as timed out).
-void run_jobs(std::vector<Job> &jobs, const std::string &logdir, int parallel = 8,
-              int timeout_s = 30) {
-  std::filesystem::create_directories(logdir);
-  std::map<pid_t, size_t> running;
-  size_t next = 0;
-  auto log_of = [&](size_t i) { return logdir + "/" + std::to_string(i) + ".log"; };
-  while (next < jobs.size() || !running.empty()) {
-    while (running.size() < static_cast<size_t>(parallel) && next < jobs.size()) {
-      const std::string log = log_of(next);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nul = open("/dev/null", O_RDONLY);
-        dup2(nul, 0);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        alarm(static_cast<unsigned>(timeout_s));
-        tooltest::exec_program(tooltest::kKorgif, jobs[next].args);
-      }
-      if (pid < 0) {
-        jobs[next].r.out = "fork failed";
-      } else {
-        running[pid] = next;
-      }
-      ++next;
-    }
-    if (running.empty()) continue;
-    int st = 0;
-    const pid_t pid = waitpid(-1, &st, 0);
-    if (pid < 0) break;
-    const auto it = running.find(pid);
-    if (it == running.end()) continue;
-    Job &j = jobs[it->second];
-    if (WIFEXITED(st)) j.r.status = WEXITSTATUS(st);
-    if (WIFSIGNALED(st)) {
-      j.r.signal = WTERMSIG(st);
-      j.r.timed_out = j.r.signal == SIGALRM;
-    }
-    j.r.out = tooltest::slurp(log_of(it->second));
-    running.erase(it);
-  }
-}
+// The files of the working directory, korval.log included.
+std::set<std::string> listing() { return imgtest::listing(imgtest::kWithLog); }
 
 // ghostscript runs each PostScript file on the null device; the files it
 // could not run to the end.
@@ -305,13 +232,14 @@ TEST(KorgifBroken, EveryTruncationEndsWithItsMessageAndCompleteFiles) {
       for (size_t len = 0; len < whole.size(); ++len) {
         const std::string gif = files[i].substr(0, 1) + std::to_string(len) + ".gif";
         tooltest::spit(gif, whole.substr(0, len));
-        jobs.push_back({{gif, dev}, {}});
+        jobs.push_back({tooltest::kKorgif, {gif, dev}, {}});
         expects.push_back(expect_cut(l, len, gif, dev, ext));
         want_files.insert(gif);
         want_files.insert(expects.back().files.begin(), expects.back().files.end());
       }
       const auto t0 = std::chrono::steady_clock::now();
-      run_jobs(jobs, sub + "_logs");
+      // Eight at a time; the log directory stays for PIL's pixel files.
+      imgtest::run_jobs(jobs, sub + "_logs", 8, 30, false);
       const double secs =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       EXPECT_LT(secs, 60.0);
@@ -348,7 +276,7 @@ TEST(KorgifBroken, EveryTruncationEndsWithItsMessageAndCompleteFiles) {
         }
       } else {
         for (size_t k = 0; k < outs.size(); ++k) {
-          const PsData d = giffix::read_ps_image(outs[k]);
+          const PsImage d = giffix::read_ps_image(outs[k]);
           EXPECT_TRUE(d.ok && d.width == refs[k]->width && d.height == refs[k]->height)
               << outs[k] << ": " << d.error;
         }
@@ -361,10 +289,6 @@ TEST(KorgifBroken, EveryTruncationEndsWithItsMessageAndCompleteFiles) {
 // ---------------------------------------------------------------------------
 // Garbled files made byte by byte
 // ---------------------------------------------------------------------------
-std::string le16(int v) {
-  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-
 // Colour i of the test palettes.
 std::vector<unsigned char> colour(int i) {
   return {static_cast<unsigned char>(20 + i * 40), static_cast<unsigned char>(250 - i * 30),
@@ -382,34 +306,7 @@ std::string table(int entries) {
 // Header and logical screen with a global table of 2 << bits colours (none
 // for bits < 0).
 std::string screen(int w, int h, int bits = 1, const std::string &version = "89a") {
-  std::string s = "GIF" + version + le16(w) + le16(h);
-  s += static_cast<char>(bits < 0 ? 0 : 0xF0 | bits);
-  s += '\0';
-  s += '\0';
-  if (bits >= 0) s += table(2 << bits);
-  return s;
-}
-
-std::string descriptor(int x, int y, int w, int h, int flags = 0) {
-  return "," + le16(x) + le16(y) + le16(w) + le16(h) + static_cast<char>(flags);
-}
-
-// Codes with their widths packed least significant bit first.
-std::string pack(const std::vector<std::pair<int, int>> &codes) {
-  std::string out;
-  uint32_t acc = 0;
-  int n = 0;
-  for (const auto &[c, w] : codes) {
-    acc |= static_cast<uint32_t>(c) << n;
-    n += w;
-    while (n >= 8) {
-      out += static_cast<char>(acc & 0xFF);
-      acc >>= 8;
-      n -= 8;
-    }
-  }
-  if (n > 0) out += static_cast<char>(acc & 0xFF);
-  return out;
+  return giffix::logical_screen(w, h, bits, version) + (bits >= 0 ? table(2 << bits) : "");
 }
 
 // Each code with the width a decoder reads it with: min + 1 bits after a
@@ -435,19 +332,6 @@ std::vector<std::pair<int, int>> widths(const std::vector<int> &codes, int min) 
     if (next < 4096) ++next;
     if (next >= (1 << w) && w < 12) ++w;
   }
-  return out;
-}
-
-// Bytes as data sub-blocks of at most `size` bytes, with the zero-length
-// block when terminated.
-std::string sub_blocks(const std::string &bytes, bool terminated = true, size_t size = 255) {
-  std::string out;
-  for (size_t at = 0; at < bytes.size(); at += size) {
-    const size_t n = std::min(size, bytes.size() - at);
-    out += static_cast<char>(n);
-    out += bytes.substr(at, n);
-  }
-  if (terminated) out += '\0';
   return out;
 }
 
@@ -494,6 +378,17 @@ std::vector<int> pattern(int w, int h) {
   return px;
 }
 
+// n random colour numbers below 4 (a linear congruential generator from
+// seed), whose codes soon fill the code table.
+std::vector<int> noise_of(int n, uint32_t seed) {
+  std::vector<int> px;
+  for (int i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    px.push_back(static_cast<int>((seed >> 16) & 3));
+  }
+  return px;
+}
+
 // The colour data a PostScript file shows for indices with a table of n
 // colours (indices without an entry are black).
 std::vector<unsigned char> rgb_of(const std::vector<int> &px, int n) {
@@ -531,12 +426,7 @@ TEST(KorgifBroken, GarbledFilesEndWithTheirMessages) {
   const std::vector<int> wide = pattern(2000, 10);
   // A random picture of four colours whose codes fill the table and go on
   // with 12-bit codes (no clear code after the first).
-  std::vector<int> noise;
-  uint32_t seed = 12345;
-  for (int i = 0; i < 200 * 160; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    noise.push_back(static_cast<int>((seed >> 16) & 3));
-  }
+  const std::vector<int> noise = noise_of(200 * 160, 12345);
   int when_full = 0;
   const std::vector<int> noise_codes = lzw(noise, 2, &when_full);
   EXPECT_GT(when_full, 500) << "the table must be full long before the end";
@@ -548,8 +438,14 @@ TEST(KorgifBroken, GarbledFilesEndWithTheirMessages) {
   std::vector<int> cs11_codes = {2048};
   for (int i : px) cs11_codes.push_back(i);
   cs11_codes.push_back(2049);
-  // The pixels but the last row, with the end code.
+  // The pixels but the last row, with the end code, and the picture they
+  // give: the last row padded with colour 0.
   std::vector<int> short_codes = lzw(std::vector<int>(px.begin(), px.end() - 10), 2);
+  const std::vector<unsigned char> last_row_padded = [&] {
+    std::vector<int> v(px.begin(), px.end() - 10);
+    v.resize(100, 0);
+    return rgb_of(v, 4);
+  }();
 
   const std::vector<Garbled> cases = {
       {"not GIF",
@@ -776,23 +672,13 @@ TEST(KorgifBroken, GarbledFilesEndWithTheirMessages) {
        {P},
        padded("g.gif"),
        1,
-       {{"g.ps",
-         [&] {
-           std::vector<int> v(px.begin(), px.end() - 10);
-           v.resize(100, 0);
-           return rgb_of(v, 4);
-         }()}}},
+       {{"g.ps", last_row_padded}}},
       {"end code before the last row",
        head + img.substr(0, 10) + data(short_codes, 2) + ";",
        {P},
        padded("g.gif"),
        1,
-       {{"g.ps",
-         [&] {
-           std::vector<int> v(px.begin(), px.end() - 10);
-           v.resize(100, 0);
-           return rgb_of(v, 4);
-         }()}}},
+       {{"g.ps", last_row_padded}}},
       {"clear code, end code",
        head + img.substr(0, 10) + data({4, 5}, 2) + ";",
        {P},
@@ -846,10 +732,10 @@ TEST(KorgifBroken, GarbledFilesEndWithTheirMessages) {
     EXPECT_EQ(listing(), want_files);
     for (const auto &[file, rgb] : c.files) {
       if (file.size() > 3 && file.substr(file.size() - 3) == ".ps") {
-        const PsData d = giffix::read_ps_image(file);
+        const PsImage d = giffix::read_ps_image(file);
         EXPECT_TRUE(d.ok) << file << ": " << d.error;
         if (!rgb.empty()) {
-          EXPECT_TRUE(d.bytes == rgb) << file << " has other pixels";
+          EXPECT_TRUE(d.data == rgb) << file << " has other pixels";
         }
       } else {
         const std::vector<Rgb> got = giffix::pil_rgb({file}, inst.path());
@@ -873,12 +759,7 @@ TEST(KorgifBroken, GarbledFilesEndWithTheirMessages) {
 // to the next free code.
 TEST(KorgifBroken, HandMadeStreamsDecodeInPil) {
   tooltest::Install inst;
-  std::vector<int> noise;
-  uint32_t seed = 777;
-  for (int i = 0; i < 190 * 150; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    noise.push_back(static_cast<int>((seed >> 16) & 3));
-  }
+  const std::vector<int> noise = noise_of(190 * 150, 777);
   int when_full = 0;
   const std::vector<int> codes = lzw(noise, 2, &when_full);
   EXPECT_GT(when_full, 300);
@@ -893,7 +774,7 @@ TEST(KorgifBroken, HandMadeStreamsDecodeInPil) {
   // korgif agrees.
   const Result r = tooltest::korgif({"n.gif", "PSCL"}, "", 20);
   EXPECT_EQ(r.out, created("PSCL", "n.ps"));
-  EXPECT_TRUE(giffix::read_ps_image("n.ps").bytes == rgb_of(noise, 4));
+  EXPECT_TRUE(giffix::read_ps_image("n.ps").data == rgb_of(noise, 4));
 }
 
 // A small file that claims 65535 by 65535 pixels and ends after one: the

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "gif_fixtures.h"
+#include "image_tools.h"
 #include "korval.h"
 #include "print_stub.h"
 #include "tool_run.h"
@@ -29,6 +31,8 @@
 
 namespace {
 
+using giffix::created;
+using imgtest::version;
 using tooltest::exists;
 using tooltest::Install;
 using tooltest::korgif;
@@ -50,32 +54,11 @@ void expect_run(const Result &r, int status, const std::string &out) {
   EXPECT_EQ(r.out, out);
 }
 
-std::string created(const std::string &device, const std::string &file) {
-  return " The '" + device + "' file '" + file + "' is created!\n";
-}
-
-std::string version() {
-  char v[16];
-  std::snprintf(v, sizeof v, "%4.1f", static_cast<double>(getver()));
-  return v;
-}
-
 // The framed version box that -v prints at the end.
-std::string version_box() {
-  const std::string frame = "     +" + std::string(56, '-') + "+\n";
-  std::string inner = "     |  KORGIF, Version " + version();
-  inner.append(62 - inner.size(), ' ');
-  return "\n" + frame + inner + "|\n" + frame + "\n";
-}
+std::string version_box() { return imgtest::version_box("KORGIF"); }
 
-// The files of the working directory.
-std::set<std::string> listing() {
-  std::set<std::string> s;
-  for (const auto &e : std::filesystem::directory_iterator(".")) {
-    s.insert(e.path().filename().string());
-  }
-  return s;
-}
+// The files of the working directory, korval.log included.
+std::set<std::string> listing() { return imgtest::listing(imgtest::kWithLog); }
 
 // ---------------------------------------------------------------------------
 // GIF files
@@ -100,8 +83,6 @@ struct GifFile {
   bool extension_between = false;  // a graphic control block before each later image
 };
 
-std::string le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-
 // The size field of a colour table: 2 << bits entries hold the palette.
 int table_bits(size_t n) {
   int b = 0;
@@ -118,55 +99,35 @@ std::string table(const Palette &p) {
   return s;
 }
 
-// Data sub-blocks of up to 255 bytes and the zero-length block.
-std::string sub_blocks(const std::string &data) {
-  std::string s;
-  for (size_t at = 0; at < data.size(); at += 255) {
-    const std::string piece = data.substr(at, 255);
-    s += static_cast<char>(piece.size());
-    s += piece;
-  }
-  return s + '\0';
-}
-
 // The pixels as literal codes only: a clear code before every clear - 2
 // literals keeps the table below the next code width, so every code has
 // code_size + 1 bits.
 std::string literal_codes(const std::vector<int> &px, int cs) {
   const int clear = 1 << cs, width = cs + 1;
-  std::string out;
-  uint32_t acc = 0;
-  int nacc = 0;
-  auto put = [&](int code) {
-    acc |= static_cast<uint32_t>(code) << nacc;
-    for (nacc += width; nacc >= 8; nacc -= 8, acc >>= 8) out += static_cast<char>(acc & 0xFF);
-  };
-  put(clear);
+  std::vector<std::pair<int, int>> codes = {{clear, width}};
   int since = 0;
   for (int p : px) {
     if (since == clear - 2) {
-      put(clear);
+      codes.push_back({clear, width});
       since = 0;
     }
-    put(p);
+    codes.push_back({p, width});
     ++since;
   }
-  put(clear + 1);
-  if (nacc > 0) out += static_cast<char>(acc & 0xFF);
-  return out;
+  codes.push_back({clear + 1, width});
+  return giffix::pack(codes);
 }
 
 std::string gif(const GifFile &f) {
-  std::string s = "GIF89a" + le16(f.sw) + le16(f.sh);
-  s += static_cast<char>(f.global.empty() ? 0 : 0x80 | 0x70 | table_bits(f.global.size()));
-  s += std::string(2, '\0');
+  std::string s =
+      giffix::logical_screen(f.sw, f.sh, f.global.empty() ? -1 : table_bits(f.global.size()));
   if (!f.global.empty()) s += table(f.global);
   for (size_t n = 0; n < f.images.size(); ++n) {
     const GifImage &im = f.images[n];
     if (n > 0 && f.extension_between) s += std::string("!\xF9\x04\0\0\0\0\0", 8);
-    s += ',' + le16(im.x) + le16(im.y) + le16(im.w) + le16(im.h);
-    s += static_cast<char>((im.local.empty() ? 0 : 0x80 | table_bits(im.local.size())) |
-                           (im.interlaced ? 0x40 : 0));
+    s += giffix::descriptor(
+        im.x, im.y, im.w, im.h,
+        (im.local.empty() ? 0 : 0x80 | table_bits(im.local.size())) | (im.interlaced ? 0x40 : 0));
     if (!im.local.empty()) s += table(im.local);
     int cs = im.code_size;
     if (cs == 0) {
@@ -175,7 +136,7 @@ std::string gif(const GifFile &f) {
       for (cs = 2; (1 << cs) <= top;) ++cs;
     }
     s += static_cast<char>(cs);
-    s += sub_blocks(literal_codes(im.px, cs));
+    s += giffix::sub_blocks(literal_codes(im.px, cs));
   }
   return s + ';';
 }
@@ -214,7 +175,7 @@ std::string one_image(const GifImage &im, const Palette &pal) {
 // ends with status 0.
 bool python(const std::string &code) {
   spit("snippet.py", code);
-  return tooltest::shell("/usr/bin/python3 snippet.py") == 0;
+  return tooltest::shell(imgtest::kPython + " snippet.py") == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -473,9 +434,7 @@ TEST(KorgifCommandLine, OptionsAndTheirMessages) {
   const GifImage im = pattern(10, 5, 4);
   const Palette pal = colours(4);
   for (const Case &c : cases) {
-    std::string trace;
-    for (const std::string &a : c.args) trace += a + " ";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(imgtest::words(c.args));
     Install in;
     spit("in.gif", one_image(im, pal));
     spit("-info.gif", one_image(im, pal));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gif_fixtures.h"
+#include "image_tools.h"
 #include "tool_run.h"
 
 namespace {
@@ -22,22 +23,10 @@ using giffix::Block;
 using giffix::Fixture;
 using giffix::GifImage;
 using giffix::GifLayout;
-using giffix::PsData;
 using giffix::Rgb;
+using imgtest::InDir;
+using imgtest::PsImage;
 using tooltest::Result;
-
-// The working directory for a while: a subdirectory, made when missing.
-class InDir {
- public:
-  explicit InDir(const std::string &dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~InDir() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
 
 std::string base_of(const std::string &file) { return file.substr(0, file.find('.')); }
 
@@ -70,7 +59,7 @@ Expect expected_run(const GifLayout &l, const std::string &file, const std::stri
     e.files.push_back(n == 0 ? base + ext : base + "_" + std::to_string(n) + ext);
     e.images.push_back(b.index);
   }
-  for (const std::string &f : e.files) e.out += " The '" + dev + "' file '" + f + "' is created!\n";
+  for (const std::string &f : e.files) e.out += giffix::created(dev, f);
   return e;
 }
 
@@ -133,11 +122,8 @@ class KorgifDecode : public ::testing::Test {
       EXPECT_EQ(r.out, e.out);
       EXPECT_EQ(r.status, e.status);
       // The directory holds the reported files and nothing else.
-      std::set<std::string> written;
-      for (const auto &entry : std::filesystem::directory_iterator(".")) {
-        written.insert(entry.path().filename().string());
-      }
-      EXPECT_EQ(written, std::set<std::string>(e.files.begin(), e.files.end()));
+      EXPECT_EQ(imgtest::listing(imgtest::kWithLog),
+                std::set<std::string>(e.files.begin(), e.files.end()));
       check(l, e);
     }
   }
@@ -215,10 +201,10 @@ TEST_F(KorgifDecode, ColourPostScriptHoldsPilPixels) {
   each_conversion("PSCL", [&](const GifLayout &l, const Expect &e) {
     for (size_t k = 0; k < e.files.size(); ++k) {
       SCOPED_TRACE(e.files[k]);
-      const PsData d = giffix::read_ps_image(e.files[k]);
+      const PsImage d = giffix::read_ps_image(e.files[k]);
       ASSERT_TRUE(d.ok) << d.error;
       EXPECT_TRUE(d.colour);
-      EXPECT_TRUE(same_pixels(l.images[e.images[k]], d.bytes.data(), d.width, d.height, 0));
+      EXPECT_TRUE(same_pixels(l.images[e.images[k]], d.data.data(), d.width, d.height, 0));
     }
   });
 }
@@ -228,7 +214,7 @@ TEST_F(KorgifDecode, GreyPostScriptHoldsMeansOfPilPixels) {
   each_conversion("POST", [&](const GifLayout &l, const Expect &e) {
     for (size_t k = 0; k < e.files.size(); ++k) {
       SCOPED_TRACE(e.files[k]);
-      const PsData d = giffix::read_ps_image(e.files[k]);
+      const PsImage d = giffix::read_ps_image(e.files[k]);
       ASSERT_TRUE(d.ok) << d.error;
       EXPECT_FALSE(d.colour);
       const GifImage &ref = l.images[e.images[k]];
@@ -240,7 +226,7 @@ TEST_F(KorgifDecode, GreyPostScriptHoldsMeansOfPilPixels) {
           const unsigned char *p = ref.at(x, y);
           const int sum = p[0] + p[1] + p[2];
           const int grey = (2 * sum + 3) / 6;  // sum / 3 rounded half up
-          const int got = d.bytes[static_cast<size_t>(y) * d.width + x];
+          const int got = d.data[static_cast<size_t>(y) * d.width + x];
           if (got != grey && bad++ < 3) {
             ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << " instead of " << grey;
           }
@@ -271,8 +257,7 @@ TEST_F(KorgifDecode, FewInterlacedRowsInTiff) {
     const Result r = tooltest::korgif({gifs[i], "TIFF"}, "", 30);
     tifs.push_back(base_of(gifs[i]) + ".tif");
     // The library says so when it keeps its default size.
-    EXPECT_EQ(r.out, std::string(" >>>> Bad size of virtual device\n") + " The 'TIFF' file '" +
-                         tifs.back() + "' is created!\n");
+    EXPECT_EQ(r.out, " >>>> Bad size of virtual device\n" + giffix::created("TIFF", tifs.back()));
     EXPECT_EQ(r.status, 0);
   }
   const std::vector<Rgb> got = giffix::pil_rgb(tifs, ".");

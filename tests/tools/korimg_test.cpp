@@ -21,12 +21,28 @@
 #include <string>
 #include <vector>
 
+#include "image_files.h"
+#include "image_tools.h"
 #include "korval.h"
 #include "print_stub.h"
+#include "ps_image.h"
 #include "tool_run.h"
 
 namespace {
 
+using imgtest::compare_rendering;
+using imgtest::created;
+using imgtest::expect_run;
+using imgtest::image_file;
+using imgtest::ImageFile;
+using imgtest::listing;
+using imgtest::picture;
+using imgtest::pil;
+using imgtest::PilImage;
+using imgtest::ps_data;
+using imgtest::read_image_file;
+using imgtest::read_ps_image;
+using imgtest::words;
 using tooltest::exists;
 using tooltest::Install;
 using tooltest::korimg;
@@ -40,292 +56,22 @@ using Args = std::vector<std::string>;
 const std::string kNoWindow =
     " <<<< X-Window display cannot be opened!\n        **** STOP in KORINI ****\n";
 const std::string kNoDisplayHere = " <<<< X-Window display cannot be opened!\n";
-const std::string kPython = "/usr/bin/python3";
 const std::string kMissing = " <<<< The image file is missing!\n";
 
-std::string created(const std::string &device, const std::string &file) {
-  return "The '" + device + "' file '" + file + "' is created!\n";
-}
-
-std::string version_box() {
-  char v[16];
-  std::snprintf(v, sizeof v, "%4.1f", static_cast<double>(getver()));
-  const std::string frame = "     +" + std::string(56, '-') + "+\n";
-  std::string inner = "     |  KORIMG, Version " + std::string(v);
-  inner.append(62 - inner.size(), ' ');
-  return "\n" + frame + inner + "|\n" + frame + "\n";
-}
-
-void expect_run(const Result &r, int status, const std::string &out) {
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.status, status);
-  EXPECT_EQ(r.out, out);
-}
-
-std::set<std::string> listing() {
-  std::set<std::string> s;
-  for (const auto &e : std::filesystem::directory_iterator(".")) {
-    s.insert(e.path().filename().string());
-  }
-  s.erase("korval.log");
-  return s;
-}
+// The framed version box that -V prints after the job.
+std::string version_box() { return imgtest::version_box("KORIMG"); }
 
 // ---------------------------------------------------------------------------
 // Image files
 // ---------------------------------------------------------------------------
-// The picture of an image file and its header: h rows of `bytes` bytes,
-// of which the first w are pixels.
-struct Img {
-  int w = 0, h = 0, depth = 8, bytes = 0, mode = 1, offset = 0;
-  std::string id = "!Bitmap KORVAL VIRT ";
-  std::string rows;
-  int at(int x, int y) const {
-    return static_cast<unsigned char>(rows[static_cast<size_t>(y) * bytes + x]);
-  }
-};
-
-// The 80-byte header (identification, nine fields "%5d ", blanks) and the
-// rows.
-std::string image_file(const Img &m) {
-  char head[81];
-  std::snprintf(head, sizeof head, "%-20.20s%5d %5d %5d %5d %5d %5d %5d %5d %5d       ",
-                m.id.c_str(), m.w, m.h, m.depth, m.bytes, 8, 32, 0, m.mode, m.offset);
-  return std::string(head, 80) + m.rows;
-}
-
-// Pixel values from a function of the position; the padding bytes of each
-// row are 0xEE, which no conversion may show.
-template <typename F>
-Img picture(int w, int h, int bytes, F value) {
-  Img m;
-  m.w = w;
-  m.h = h;
-  m.bytes = bytes;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < bytes; ++x) {
-      m.rows += static_cast<char>(x < w ? value(x, y) & 0xFF : 0xEE);
-    }
-  }
-  return m;
-}
-
+// picture() pads the rows with bytes 0xEE, which no conversion may show.
 // Every colour number once a row, from 0 to 255, in 12 rows.
-Img ramp() {
+ImageFile ramp() {
   return picture(256, 12, 260, [](int x, int) { return x; });
 }
 
-Img pattern(int w, int h) {
+ImageFile pattern(int w, int h) {
   return picture(w, h, (w + 3) / 4 * 4 + 4, [](int x, int y) { return (x * 11 + y * 29) % 256; });
-}
-
-// An image file written by the library, read back.
-Img read_img(const std::string &file) {
-  Img m;
-  const std::string s = slurp(file);
-  if (s.size() < 80) return m;
-  m.id = s.substr(0, 20);
-  std::istringstream in(s.substr(20, 60));
-  int bits, pad, xoff;
-  in >> m.w >> m.h >> m.depth >> m.bytes >> bits >> pad >> xoff >> m.mode >> m.offset;
-  m.rows = s.substr(80);
-  if (in.fail() || m.rows.size() != static_cast<size_t>(m.h) * m.bytes) m.w = 0;
-  return m;
-}
-
-// ---------------------------------------------------------------------------
-// PIL and the PostScript file
-// ---------------------------------------------------------------------------
-const char kPilReader[] = R"PY(
-import sys
-from PIL import Image
-for name in sys.argv[1:]:
-    try:
-        im = Image.open(name)
-        im.load()
-    except Exception as e:
-        print('fail', type(e).__name__)
-        continue
-    print('ok', im.size[0], im.size[1], im.mode)
-    if im.mode == 'P':
-        open(name + '.idx', 'wb').write(im.tobytes())
-    open(name + '.rgb', 'wb').write(im.convert('RGB').tobytes())
-    tags = getattr(im, 'tag_v2', None)
-    if tags is not None and 320 in tags:
-        open(name + '.map', 'w').write(' '.join(str(v) for v in tags[320]))
-)PY";
-
-struct PilImage {
-  bool ok = false;
-  int w = 0, h = 0;
-  std::string mode;
-  std::string rgb, idx;
-  std::vector<unsigned> map;
-};
-
-// PIL's reading of each file: size, mode, RGB bytes, colour numbers and
-// the TIFF colour map.
-std::vector<PilImage> pil(const std::vector<std::string> &files) {
-  spit("pil_reader.py", kPilReader);
-  Args args = {"pil_reader.py"};
-  args.insert(args.end(), files.begin(), files.end());
-  const Result r = tooltest::run(kPython, args, "", 60);
-  std::vector<PilImage> out;
-  std::istringstream in(r.out);
-  for (const std::string &file : files) {
-    PilImage im;
-    std::string line, word;
-    std::getline(in, line);
-    std::istringstream l(line);
-    l >> word >> im.w >> im.h >> im.mode;
-    im.ok = word == "ok";
-    if (im.ok) {
-      im.rgb = slurp(file + ".rgb");
-      im.idx = slurp(file + ".idx");
-      std::istringstream m(slurp(file + ".map"));
-      for (unsigned v; m >> v;) im.map.push_back(v);
-    }
-    for (const char *ext : {".rgb", ".idx", ".map"}) std::remove((file + ext).c_str());
-    out.push_back(im);
-  }
-  return out;
-}
-PilImage pil(const std::string &file) { return pil(std::vector<std::string>{file})[0]; }
-
-struct Ps {
-  std::string error;
-  std::vector<std::string> head;
-  int w = 0, h = 0;
-  bool colour = false;
-  std::vector<unsigned char> data;
-};
-
-Ps read_ps(const std::string &file) {
-  Ps p;
-  const std::vector<std::string> lines = lines_of(slurp(file));
-  size_t i = 0;
-  for (; i < lines.size(); ++i) {
-    p.head.push_back(lines[i]);
-    std::sscanf(lines[i].c_str(), "/picstr %d string def", &p.w);
-    int pw, ph, w, bits;
-    std::sscanf(lines[i].c_str(), "%d %d scale %d %d %d", &pw, &ph, &w, &p.h, &bits);
-    if (lines[i] == "colorimage") p.colour = true;
-    if (lines[i] == "colorimage" || lines[i] == "{currentfile picstr readhexstring pop} image") {
-      break;
-    }
-  }
-  if (i == lines.size()) {
-    p.error = "no image operator";
-    return p;
-  }
-  if (lines.back() != "grestore showpage") {
-    p.error = "no trailer";
-    return p;
-  }
-  for (size_t k = i + 1; k + 1 < lines.size(); ++k) {
-    const std::string &s = lines[k];
-    if (s.size() % 2 || s.empty() || s.size() > 80 || (k + 2 < lines.size() && s.size() != 80)) {
-      p.error = "data line " + std::to_string(k + 1) + " of " + std::to_string(s.size());
-      return p;
-    }
-    for (size_t j = 0; j < s.size(); j += 2) {
-      const std::string two = s.substr(j, 2);
-      if (two.find_first_not_of("0123456789ABCDEF") != std::string::npos) {
-        p.error = "not upper-case hexadecimal: " + two;
-        return p;
-      }
-      p.data.push_back(static_cast<unsigned char>(std::stoi(two, nullptr, 16)));
-    }
-  }
-  if (p.data.size() != static_cast<size_t>(p.w) * p.h * (p.colour ? 3 : 1)) {
-    p.error = std::to_string(p.data.size()) + " data bytes for " + std::to_string(p.w) + " by " +
-              std::to_string(p.h);
-  }
-  return p;
-}
-
-std::vector<unsigned char> ps_data(const std::string &file, int w, int h, bool colour) {
-  const Ps p = read_ps(file);
-  EXPECT_EQ(p.error, "") << file;
-  EXPECT_EQ(p.w, w) << file;
-  EXPECT_EQ(p.h, h) << file;
-  EXPECT_EQ(p.colour, colour) << file;
-  return p.data;
-}
-
-// Renders a PostScript image file with ghostscript (png16m, 72 dpi, an
-// 850 by 850 point page) and compares every third device pixel whose
-// image pixel has a uniform 5 by 5 neighbourhood with that pixel's
-// expected colour; the page outside the image must be white. The number
-// of pixels compared (0 after a failure).
-int compare_rendering(const std::string &ps, int w, int h, bool colour,
-                      const std::vector<unsigned char> &expected) {
-  constexpr int kPage = 850;
-  const std::string png = ps + ".png";
-  const int rc = tooltest::shell(
-      "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -g850x850 -sOutputFile='" + png +
-      "' '" + ps + "' >/dev/null 2>&1");
-  EXPECT_EQ(rc, 0) << ps;
-  const PilImage im = pil(png);
-  EXPECT_TRUE(im.ok && im.w == kPage && im.h == kPage) << png;
-  if (!im.ok || im.w != kPage || im.h != kPage) return 0;
-  const Ps p = read_ps(ps);
-  int bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
-  std::sscanf(p.head.at(1).c_str(), "%%%%BoundingBox: %d %d %d %d", &bx1, &by1, &bx2, &by2);
-  const bool rotated = p.head.at(6).find("rotate") != std::string::npos;
-  const int pw = rotated ? by2 - 28 : bx2 - 20, ph = rotated ? bx2 - 20 : by2 - 28;
-  const size_t n = colour ? 3 : 1;
-  auto src = [&](int x, int y, size_t k) {
-    return expected[(static_cast<size_t>(y) * w + x) * n + k];
-  };
-  auto page = [&](int dx, int dy, int k) {
-    return static_cast<unsigned char>(im.rgb[(static_cast<size_t>(dy) * kPage + dx) * 3 + k]);
-  };
-  int compared = 0, wrong = 0;
-  std::string first;
-  for (int dy = 1; dy < kPage; dy += 3) {
-    for (int dx = 1; dx < kPage; dx += 3) {
-      const double px = dx + 0.5, py = kPage - (dy + 0.5);
-      double u, v;
-      if (rotated) {
-        u = (py - 28) / pw * w;
-        v = (px - 20) / ph * h;
-      } else {
-        u = (px - 20) / pw * w;
-        v = (28 + ph - py) / ph * h;
-      }
-      const int sx = static_cast<int>(std::floor(u)), sy = static_cast<int>(std::floor(v));
-      if (u < -3 || v < -3 || u > w + 3 || v > h + 3) {
-        for (int k = 0; k < 3; ++k) {
-          if (page(dx, dy, k) != 255) ++wrong;
-        }
-        continue;
-      }
-      if (sx < 2 || sy < 2 || sx >= w - 2 || sy >= h - 2) continue;
-      bool uniform = true;
-      for (int yy = sy - 2; yy <= sy + 2 && uniform; ++yy) {
-        for (int xx = sx - 2; xx <= sx + 2 && uniform; ++xx) {
-          for (size_t k = 0; k < n; ++k) uniform = uniform && src(xx, yy, k) == src(sx, sy, k);
-        }
-      }
-      if (!uniform) continue;
-      ++compared;
-      for (int k = 0; k < 3; ++k) {
-        if (page(dx, dy, k) != src(sx, sy, colour ? static_cast<size_t>(k) : 0)) {
-          if (first.empty()) {
-            first = "device pixel " + std::to_string(dx) + "," + std::to_string(dy) +
-                    " image pixel " + std::to_string(sx) + "," + std::to_string(sy);
-          }
-          ++wrong;
-          break;
-        }
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0) << ps << ": first " << first;
-  std::remove(png.c_str());
-  return wrong == 0 ? compared : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -340,6 +86,16 @@ Rgb rgb_of(int32_t v) { return {v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF}; }
 
 // The entries a table defines: 9 for SMAL, 16 for VGA, else 256.
 int table_size(const std::string &name) { return name == "SMAL" ? 9 : name == "VGA" ? 16 : 256; }
+
+// The colour map of a TIFF file read by PIL as a table (v / 257).
+Table map_table(const PilImage &im) {
+  Table t(256, Rgb{0, 0, 0});
+  if (im.map.size() != 768) return t;
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) t[i][c] = static_cast<int>(im.map[256 * c + i] / 257);
+  }
+  return t;
+}
 
 // The library's colour tables as its TIFF device writes them: korimg
 // converts the ramp to TIFF with each table and PIL reads the colour maps
@@ -359,15 +115,7 @@ const std::map<std::string, Table> &library_tables() {
       files.push_back(f);
     }
     const std::vector<PilImage> ims = pil(files);
-    for (size_t k = 0; k < files.size(); ++k) {
-      Table table(256, Rgb{0, 0, 0});
-      if (ims[k].map.size() == 768) {
-        for (int i = 0; i < 256; ++i) {
-          for (int c = 0; c < 3; ++c) table[i][c] = static_cast<int>(ims[k].map[256 * c + i] / 257);
-        }
-      }
-      t[kTableNames[k]] = table;
-    }
+    for (size_t k = 0; k < files.size(); ++k) t[kTableNames[k]] = map_table(ims[k]);
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
     return t;
@@ -403,7 +151,7 @@ Table reversed_grey() {
 
 // Pixel value -> colour number: b - offset, or in colour mode 0 (colour
 // cells) 0 for the colour-0 cell and 2 (b - offset) - 1 else; modulo 256.
-int colour_number(const Img &m, int b) {
+int colour_number(const ImageFile &m, int b) {
   int i = b - m.offset;
   if (m.mode == 0) i = i == 0 ? 0 : 2 * i - 1;
   return ((i % 256) + 256) % 256;
@@ -411,7 +159,7 @@ int colour_number(const Img &m, int b) {
 
 // The PostScript data of a picture through a table: the three components,
 // or for a grey file the red one.
-std::vector<unsigned char> expected_ps(const Img &m, const Table &t, bool colour) {
+std::vector<unsigned char> expected_ps(const ImageFile &m, const Table &t, bool colour) {
   std::vector<unsigned char> d;
   for (int y = 0; y < m.h; ++y) {
     for (int x = 0; x < m.w; ++x) {
@@ -427,22 +175,12 @@ std::vector<unsigned char> expected_ps(const Img &m, const Table &t, bool colour
 }
 
 // The colour numbers of a picture, as a TIFF file of the library holds them.
-std::string colour_numbers(const Img &m) {
+std::string colour_numbers(const ImageFile &m) {
   std::string s;
   for (int y = 0; y < m.h; ++y) {
     for (int x = 0; x < m.w; ++x) s += static_cast<char>(colour_number(m, m.at(x, y)));
   }
   return s;
-}
-
-// The colour map of a TIFF file read by PIL as a table (v / 257).
-Table map_table(const PilImage &im) {
-  Table t(256, Rgb{0, 0, 0});
-  if (im.map.size() != 768) return t;
-  for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) t[i][c] = static_cast<int>(im.map[256 * c + i] / 257);
-  }
-  return t;
 }
 
 // ===========================================================================
@@ -543,12 +281,10 @@ TEST(KorimgCommandLine, OptionsAndTheirMessages) {
       {{"in.img", "CONS", "DEL"}, 1, kNoDisplayHere + " <<<< in.img is not removed!\n", ""},
       {{"in.img", "XWND", "DEL"}, 1, kNoWindow, ""},
   };
-  const Img pic = pattern(20, 12);
+  const ImageFile pic = pattern(20, 12);
   const std::string img = image_file(pic);
   for (const Case &c : cases) {
-    std::string trace;
-    for (const std::string &a : c.args) trace += a + " ";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(words(c.args));
     Install in;
     for (const char *name :
          {"in.img", "rainfall.img", "spectrum.img", "vgaimage.img", "deleted.img", "in.old"}) {
@@ -584,14 +320,14 @@ TEST(KorimgCommandLine, InfoReport) {
            "\nColour offset   : " + std::to_string(offset) + "\n\n";
   };
   Install in;
-  Img a = pattern(20, 12);
+  ImageFile a = pattern(20, 12);
   spit("a.img", image_file(a));
-  Img b = ramp();
+  ImageFile b = ramp();
   b.id = "!Bitmap KORVAL X11  ";
   b.mode = 0;
   b.offset = 20;
   spit("b.img", image_file(b));
-  Img c = pattern(30, 10);
+  ImageFile c = pattern(30, 10);
   c.mode = 2;
   c.depth = 24;
   c.offset = 7;
@@ -661,7 +397,7 @@ class KorimgTable : public ::testing::TestWithParam<const char *> {};
 TEST_P(KorimgTable, RampThroughTheTable) {
   Install in;
   const std::string name = GetParam();
-  const Img r = ramp();
+  const ImageFile r = ramp();
   spit("ramp.img", image_file(r));
   const int n = table_size(name);
   for (const bool rev : {false, true}) {
@@ -709,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Names, KorimgTable,
 // the colour file uses RAIN.
 TEST(KorimgTables, DefaultTables) {
   Install in;
-  const Img r = ramp();
+  const ImageFile r = ramp();
   spit("ramp.img", image_file(r));
   expect_run(korimg({"ramp.img", "POST"}), 0, created("POST", "ramp.ps"));
   const std::vector<unsigned char> g = ps_data("ramp.ps", 256, 12, false);
@@ -736,7 +472,7 @@ TEST(KorimgTables, DefaultTables) {
 // A file of more than 256 records is refused.
 TEST(KorimgTables, ColourTableFile) {
   Install in;
-  const Img r = ramp();
+  const ImageFile r = ramp();
   spit("ramp.img", image_file(r));
   spit("my.vlt", "0 0 0\n1 1 1\n0.5 0.2 1.5\n-0.3 0.999 0.002\n1 0 0\n");
   // 0.5 -> 128, 0.2 -> 51, 0.999 -> 255, 0.002 -> 1, beyond 1 -> 255,
@@ -773,7 +509,7 @@ TEST(KorimgTables, ColourTableFile) {
 // the colour number on the PostScript route.
 TEST(KorimgColourMode, CellsOfA129ColourDump) {
   Install in;
-  Img d = picture(256, 12, 256, [](int x, int) { return x; });
+  ImageFile d = picture(256, 12, 256, [](int x, int) { return x; });
   d.id = "!Bitmap KORVAL X11  ";
   d.mode = 0;
   d.offset = 20;
@@ -796,7 +532,7 @@ TEST(KorimgColourMode, CellsOfA129ColourDump) {
   EXPECT_EQ(t.idx, colour_numbers(d));
   for (const auto &[b, c] : cells) EXPECT_EQ(static_cast<unsigned char>(t.idx[b]), c) << b;
 
-  Img m2 = picture(256, 12, 256, [](int x, int) { return x; });
+  ImageFile m2 = picture(256, 12, 256, [](int x, int) { return x; });
   m2.mode = 2;
   m2.offset = 10;
   spit("m2.img", image_file(m2));
@@ -812,7 +548,7 @@ TEST(KorimgColourMode, CellsOfA129ColourDump) {
 // gives the library's warning 56 and a picture of colour 0.
 TEST(KorimgColourMode, OtherDepths) {
   Install in;
-  Img d = pattern(20, 12);
+  ImageFile d = pattern(20, 12);
   d.depth = 16;
   spit("d16.img", image_file(d));
   const std::string refused =
@@ -854,7 +590,7 @@ TEST_P(KorimgLibraryPicture, ConvertedThroughTheTable) {
     ASSERT_EQ(d.status, 0) << d.out;
     ASSERT_EQ(tooltest::kordrv({"korval.met", "IMAG", "F=pic.img"}).status, 0);
   }
-  const Img pic = read_img("pic.img");
+  const ImageFile pic = read_image_file("pic.img");
   ASSERT_EQ(pic.w, 853);
   ASSERT_EQ(pic.h, 603);
   ASSERT_EQ(pic.bytes, 856);
@@ -890,7 +626,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, KorimgLibraryPicture, ::testing::Values("plotg
 // route has no such limit.
 TEST(KorimgTiff, SizeLimit) {
   Install in;
-  const Img pic = pattern(2001, 10);
+  const ImageFile pic = pattern(2001, 10);
   spit("big.img", image_file(pic));
   const std::string msg =
       " <<<< The picture of 2001 by 10 pixels is too large for the TIFF device (at most 2000 by "
@@ -940,11 +676,9 @@ TEST(KorimgPrint, TemporaryAndNamedFiles) {
       {{"STUBEQ", "F=out.ps", "DEL"}, {"same", "out.ps"}, {"out.ps"}, "grey", true},
       {{"STUBTF", "F=out.tif"}, {"keep", "out.tif"}, {"out.tif"}, "tiff"},
   };
-  const Img pic = pattern(20, 12);
+  const ImageFile pic = pattern(20, 12);
   for (const Case &c : cases) {
-    std::string trace;
-    for (const std::string &a : c.args) trace += a + " ";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(words(c.args));
     Install in;
     Printers p(in);
     spit("in.img", image_file(pic));
@@ -1005,7 +739,7 @@ TEST(KorimgPrint, FailingCommands) {
            " <<<< Nothing is removed: out.ps is kept!\n",
        "out.ps"},
   };
-  const Img pic = pattern(20, 12);
+  const ImageFile pic = pattern(20, 12);
   spit("in.img", image_file(pic));
   for (const Case &c : cases) {
     SCOPED_TRACE(c.out);
@@ -1046,11 +780,9 @@ TEST(KorimgDelete, OnlyAfterACompleteOutput) {
        false},
       {{"in.img", "UNDEF", "DEL"}, 1, " <<<< The device UNDEF is not defined!\n", false},
   };
-  const Img pic = pattern(20, 12);
+  const ImageFile pic = pattern(20, 12);
   for (const Case &c : cases) {
-    std::string trace;
-    for (const std::string &a : c.args) trace += a + " ";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(words(c.args));
     Install in;
     spit("in.img", image_file(pic));
     expect_run(korimg(c.args), c.status, c.out);
@@ -1059,7 +791,7 @@ TEST(KorimgDelete, OnlyAfterACompleteOutput) {
       const std::string out = c.out.substr(c.out.find("file '") + 6);
       const std::string name = out.substr(0, out.find('\''));
       if (name.find(".ps") != std::string::npos) {
-        EXPECT_EQ(read_ps(name).error, "");
+        EXPECT_EQ(read_ps_image(name).error, "");
       } else {
         const PilImage im = pil(name);
         ASSERT_TRUE(im.ok);

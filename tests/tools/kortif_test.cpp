@@ -19,12 +19,28 @@
 #include <string>
 #include <vector>
 
+#include "image_files.h"
+#include "image_tools.h"
 #include "korval.h"
 #include "print_stub.h"
+#include "ps_image.h"
 #include "tool_run.h"
 
 namespace {
 
+using imgtest::compare_rendering;
+using imgtest::created;
+using imgtest::expect_run;
+using imgtest::ImageFile;
+using imgtest::kPython;
+using imgtest::listing;
+using imgtest::pil;
+using imgtest::PilImage;
+using imgtest::ps_data;
+using imgtest::PsImage;
+using imgtest::read_image_file;
+using imgtest::read_ps_image;
+using imgtest::words;
 using tooltest::exists;
 using tooltest::Install;
 using tooltest::kortif;
@@ -40,44 +56,15 @@ const std::string kNoWindow =
     " <<<< X-Window display cannot be opened!\n        **** STOP in KORINI ****\n";
 const std::string kNotTiff = " <<<< The fileformat is not TIFF!\n";
 const std::string kBadWindow = " >>>> Not allowed parameter in KORTIF!\n";
-const std::string kPython = "/usr/bin/python3";
-
-std::string created(const std::string &device, const std::string &file) {
-  return "The '" + device + "' file '" + file + "' is created!\n";
-}
 
 // The framed version box that -V prints after the job.
-std::string version_box() {
-  char v[16];
-  std::snprintf(v, sizeof v, "%4.1f", static_cast<double>(getver()));
-  const std::string frame = "     +" + std::string(56, '-') + "+\n";
-  std::string inner = "     |  KORTIF, Version " + std::string(v);
-  inner.append(62 - inner.size(), ' ');
-  return "\n" + frame + inner + "|\n" + frame + "\n";
-}
+std::string version_box() { return imgtest::version_box("KORTIF"); }
 
 std::string tags(int w, int h) {
   return "\nImage Width       : " + std::to_string(w) +
          "\nImage Height      : " + std::to_string(h) +
          "\nBits per Sample   : 8\nCompression       : 1\nPhotometric       : 3\n"
          "Samples per Pixel : 1\nRows per Stripe   : 1\n\n";
-}
-
-void expect_run(const Result &r, int status, const std::string &out) {
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.status, status);
-  EXPECT_EQ(r.out, out);
-}
-
-// The files of the working directory (korval.log left out).
-std::set<std::string> listing() {
-  std::set<std::string> s;
-  for (const auto &e : std::filesystem::directory_iterator(".")) {
-    s.insert(e.path().filename().string());
-  }
-  s.erase("korval.log");
-  return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -190,55 +177,9 @@ std::string tiff_file(const Pic &p, bool big = false, bool extra = false) {
 }
 
 // ---------------------------------------------------------------------------
-// Readers: PIL for TIFF and PNG files, the image file, the PostScript file
+// What the files hold: PIL's reading of a TIFF file, the data of the
+// PostScript file and the pixels of the image file
 // ---------------------------------------------------------------------------
-// For each file: "ok W H MODE" and FILE.rgb (RGB bytes), FILE.idx (colour
-// numbers of a palette image) and FILE.map (the TIFF colour map), or
-// "fail" when PIL cannot read it.
-const char kPilReader[] = R"PY(
-import sys
-from PIL import Image
-for name in sys.argv[1:]:
-    try:
-        im = Image.open(name)
-        im.load()
-    except Exception as e:
-        print('fail', type(e).__name__)
-        continue
-    print('ok', im.size[0], im.size[1], im.mode)
-    if im.mode == 'P':
-        open(name + '.idx', 'wb').write(im.tobytes())
-    open(name + '.rgb', 'wb').write(im.convert('RGB').tobytes())
-    tags = getattr(im, 'tag_v2', None)
-    if tags is not None and 320 in tags:
-        open(name + '.map', 'w').write(' '.join(str(v) for v in tags[320]))
-)PY";
-
-struct PilImage {
-  bool ok = false;
-  int w = 0, h = 0;
-  std::string mode;
-  std::string rgb, idx;
-  std::vector<unsigned> map;
-};
-
-PilImage pil(const std::string &file) {
-  spit("pil_reader.py", kPilReader);
-  const Result r = tooltest::run(kPython, {"pil_reader.py", file}, "", 60);
-  PilImage im;
-  std::istringstream in(r.out);
-  std::string word;
-  in >> word >> im.w >> im.h >> im.mode;
-  im.ok = word == "ok";
-  if (!im.ok) return im;
-  im.rgb = slurp(file + ".rgb");
-  im.idx = slurp(file + ".idx");
-  std::istringstream m(slurp(file + ".map"));
-  for (unsigned v; m >> v;) im.map.push_back(v);
-  for (const char *ext : {".rgb", ".idx", ".map"}) std::remove((file + ext).c_str());
-  return im;
-}
-
 // A TIFF file of the library as a Pic, read by PIL.
 Pic pil_pic(const std::string &file) {
   const PilImage im = pil(file);
@@ -248,85 +189,6 @@ Pic pil_pic(const std::string &file) {
   p.h = im.h;
   p.px.assign(im.idx.begin(), im.idx.end());
   p.map = im.map;
-  return p;
-}
-
-// The library's image file: the identification, the nine header fields and
-// the rows.
-struct ImageFile {
-  bool ok = false;
-  std::string id;
-  int f[9] = {};
-  std::string data;
-  int at(int x, int y) const {
-    return static_cast<unsigned char>(data[static_cast<size_t>(y) * f[3] + x]);
-  }
-};
-
-ImageFile read_image(const std::string &file) {
-  ImageFile im;
-  const std::string s = slurp(file);
-  if (s.size() < 80) return im;
-  im.id = s.substr(0, 20);
-  std::istringstream in(s.substr(20, 60));
-  for (int &v : im.f) in >> v;
-  im.data = s.substr(80);
-  im.ok =
-      !in.fail() && im.data.size() == static_cast<size_t>(im.f[1]) * static_cast<size_t>(im.f[3]);
-  return im;
-}
-
-// A PostScript image file of the tool: its header lines (up to the image
-// operator), its data bytes and any fault of its layout.
-struct Ps {
-  std::string error;
-  std::vector<std::string> head;
-  int w = 0, h = 0;
-  bool colour = false;
-  std::vector<unsigned char> data;
-};
-
-Ps read_ps(const std::string &file) {
-  Ps p;
-  const std::vector<std::string> lines = lines_of(slurp(file));
-  size_t i = 0;
-  for (; i < lines.size(); ++i) {
-    p.head.push_back(lines[i]);
-    std::sscanf(lines[i].c_str(), "/picstr %d string def", &p.w);
-    int pw, ph, w, bits;
-    std::sscanf(lines[i].c_str(), "%d %d scale %d %d %d", &pw, &ph, &w, &p.h, &bits);
-    if (lines[i] == "colorimage") p.colour = true;
-    if (lines[i] == "colorimage" || lines[i] == "{currentfile picstr readhexstring pop} image") {
-      break;
-    }
-  }
-  if (i == lines.size()) {
-    p.error = "no image operator";
-    return p;
-  }
-  if (lines.back() != "grestore showpage") {
-    p.error = "no trailer";
-    return p;
-  }
-  for (size_t k = i + 1; k + 1 < lines.size(); ++k) {
-    const std::string &s = lines[k];
-    if (s.size() % 2 || s.empty() || s.size() > 80 || (k + 2 < lines.size() && s.size() != 80)) {
-      p.error = "data line " + std::to_string(k + 1) + " of " + std::to_string(s.size());
-      return p;
-    }
-    for (size_t j = 0; j < s.size(); j += 2) {
-      const std::string two = s.substr(j, 2);
-      if (two.find_first_not_of("0123456789ABCDEF") != std::string::npos) {
-        p.error = "not upper-case hexadecimal: " + two;
-        return p;
-      }
-      p.data.push_back(static_cast<unsigned char>(std::stoi(two, nullptr, 16)));
-    }
-  }
-  if (p.data.size() != static_cast<size_t>(p.w) * p.h * (p.colour ? 3 : 1)) {
-    p.error = std::to_string(p.data.size()) + " data bytes for " + std::to_string(p.w) + " by " +
-              std::to_string(p.h);
-  }
   return p;
 }
 
@@ -355,16 +217,6 @@ std::vector<unsigned char> expected_ps(const Pic &p, bool colour) {
   return expected_ps(p, colour, 0, 0, p.w, p.h);
 }
 
-// The PostScript data of file, which must be a w by h image.
-std::vector<unsigned char> ps_data(const std::string &file, int w, int h, bool colour) {
-  const Ps p = read_ps(file);
-  EXPECT_EQ(p.error, "") << file;
-  EXPECT_EQ(p.w, w) << file;
-  EXPECT_EQ(p.h, h) << file;
-  EXPECT_EQ(p.colour, colour) << file;
-  return p.data;
-}
-
 // The colour numbers of a window of a picture.
 std::string indices(const Pic &p, int x0, int y0, int w, int h) {
   std::string s;
@@ -374,91 +226,11 @@ std::string indices(const Pic &p, int x0, int y0, int w, int h) {
   return s;
 }
 
-// The picture of an image file (its first f[0] bytes of each row).
+// The picture of an image file (its first w bytes of each row).
 std::string image_pixels(const ImageFile &im) {
   std::string s;
-  for (int y = 0; y < im.f[1]; ++y) s += im.data.substr(static_cast<size_t>(y) * im.f[3], im.f[0]);
+  for (int y = 0; y < im.h; ++y) s += im.rows.substr(static_cast<size_t>(y) * im.bytes, im.w);
   return s;
-}
-
-// ---------------------------------------------------------------------------
-// ghostscript
-// ---------------------------------------------------------------------------
-// Renders a PostScript file at 72 dpi on an 850 by 850 point page (png16m)
-// and compares it with the expected colours of the image: every probe
-// (every third device pixel) whose image pixel has a uniform 5 by 5
-// neighbourhood must have that pixel's colour, the margins must be white.
-// Returns the number of probes compared (0 after a failure).
-int compare_rendering(const std::string &ps, int w, int h, bool colour,
-                      const std::vector<unsigned char> &expected) {
-  constexpr int kPage = 850;
-  const std::string png = ps + ".png";
-  const int rc = tooltest::shell(
-      "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -g850x850 "
-      "-sOutputFile='" +
-      png + "' '" + ps + "' >/dev/null 2>&1");
-  EXPECT_EQ(rc, 0) << ps;
-  const PilImage im = pil(png);
-  EXPECT_TRUE(im.ok && im.w == kPage && im.h == kPage) << png;
-  if (!im.ok || im.w != kPage || im.h != kPage) return 0;
-  const Ps p = read_ps(ps);
-  int bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
-  std::sscanf(p.head.at(1).c_str(), "%%%%BoundingBox: %d %d %d %d", &bx1, &by1, &bx2, &by2);
-  const bool rotated = p.head.at(6).find("rotate") != std::string::npos;
-  const int pw = rotated ? by2 - 28 : bx2 - 20, ph = rotated ? bx2 - 20 : by2 - 28;
-  const size_t n = colour ? 3 : 1;
-  auto src = [&](int x, int y, size_t k) {
-    return expected[(static_cast<size_t>(y) * w + x) * n + k];
-  };
-  auto page = [&](int dx, int dy, int k) {
-    return static_cast<unsigned char>(im.rgb[(static_cast<size_t>(dy) * kPage + dx) * 3 + k]);
-  };
-  int compared = 0, wrong = 0;
-  std::string first;
-  for (int dy = 1; dy < kPage; dy += 3) {
-    for (int dx = 1; dx < kPage; dx += 3) {
-      // The centre of the device pixel in page coordinates (y upwards).
-      const double px = dx + 0.5, py = kPage - (dy + 0.5);
-      double u, v;  // position in the image, columns and rows from the top left
-      if (rotated) {
-        u = (py - 28) / pw * w;
-        v = (px - 20) / ph * h;
-      } else {
-        u = (px - 20) / pw * w;
-        v = (28 + ph - py) / ph * h;
-      }
-      const int sx = static_cast<int>(std::floor(u)), sy = static_cast<int>(std::floor(v));
-      if (u < -3 || v < -3 || u > w + 3 || v > h + 3) {
-        // Well outside the image: the white page.
-        for (int k = 0; k < 3; ++k) {
-          if (page(dx, dy, k) != 255) ++wrong;
-        }
-        continue;
-      }
-      if (sx < 2 || sy < 2 || sx >= w - 2 || sy >= h - 2) continue;
-      bool uniform = true;
-      for (int yy = sy - 2; yy <= sy + 2 && uniform; ++yy) {
-        for (int xx = sx - 2; xx <= sx + 2 && uniform; ++xx) {
-          for (size_t k = 0; k < n; ++k) uniform = uniform && src(xx, yy, k) == src(sx, sy, k);
-        }
-      }
-      if (!uniform) continue;
-      ++compared;
-      for (int k = 0; k < 3; ++k) {
-        if (page(dx, dy, k) != src(sx, sy, colour ? static_cast<size_t>(k) : 0)) {
-          if (first.empty()) {
-            first = "device pixel " + std::to_string(dx) + "," + std::to_string(dy) +
-                    " image pixel " + std::to_string(sx) + "," + std::to_string(sy);
-          }
-          ++wrong;
-          break;
-        }
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0) << ps << ": first " << first;
-  std::remove(png.c_str());
-  return wrong == 0 ? compared : 0;
 }
 
 // ===========================================================================
@@ -579,9 +351,7 @@ TEST(KortifCommandLine, OptionsAndTheirMessages) {
   const Pic pic = pattern(20, 12);
   const std::string tif = tiff_file(pic);
   for (const Case &c : cases) {
-    std::string trace;
-    for (const std::string &a : c.args) trace += a + " ";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(words(c.args));
     Install in;
     for (const char *name : {"in.tif", "delta.tif", "norway.tif", "reverse.tif", "in.old"}) {
       spit(name, tif);
@@ -613,10 +383,10 @@ TEST(KortifCommandLine, WindowCutToThePicture) {
   expect_run(kortif({"wide.tif", "PSCL", "W=100,0,200,50"}), 0, created("PSCL", "wide.ps"));
   EXPECT_EQ(ps_data("wide.ps", 150, 40, true), expected_ps(pic, true, 100, 0, 150, 40));
   expect_run(kortif({"wide.tif", "IMAG", "W=100,0,200,50"}), 0, created("IMAG", "wide.img"));
-  const ImageFile im = read_image("wide.img");
+  const ImageFile im = read_image_file("wide.img");
   ASSERT_TRUE(im.ok);
-  EXPECT_EQ(im.f[0], 150);
-  EXPECT_EQ(im.f[1], 40);
+  EXPECT_EQ(im.w, 150);
+  EXPECT_EQ(im.h, 40);
   EXPECT_EQ(image_pixels(im), indices(pic, 100, 0, 150, 40));
 }
 
@@ -698,13 +468,11 @@ TEST(KortifPostScript, HeaderLines) {
       Args a = {"in.tif", dev};
       a.insert(a.end(), c.opts.begin(), c.opts.end());
       expect_run(kortif(a), 0, created(dev, "in.ps"));
-      const Ps p = read_ps("in.ps");
+      const PsImage p = read_ps_image("in.ps");
       EXPECT_EQ(p.error, "");
-      char v[16];
-      std::snprintf(v, sizeof v, "%4.1f", static_cast<double>(getver()));
       std::vector<std::string> want = {"%!PS-Adobe-2.0",
                                        "%%BoundingBox:  " + c.bbox,
-                                       "%%Creator: KORVAL  " + std::string(v),
+                                       "%%Creator: KORVAL  " + imgtest::version(),
                                        p.head.size() > 3 ? p.head[3] : "",
                                        "%%EndComments",
                                        "/picstr " + std::to_string(c.w) + " string def",
@@ -808,13 +576,13 @@ TEST_P(KortifLibraryPicture, ConvertedThroughTheMap) {
   EXPECT_GT(compare_rendering("pic_1.ps", 853, 603, false, grey), 5000);
 
   expect_run(kortif({"pic.tif", "IMAG"}), 0, created("IMAG", "pic.img"));
-  const ImageFile im = read_image("pic.img");
+  const ImageFile im = read_image_file("pic.img");
   ASSERT_TRUE(im.ok);
   EXPECT_EQ(im.id, "!Bitmap KORVAL VIRT ");
-  EXPECT_EQ(im.f[0], 853);
-  EXPECT_EQ(im.f[1], 603);
-  EXPECT_EQ(im.f[2], 8);
-  EXPECT_GE(im.f[3], 853);
+  EXPECT_EQ(im.w, 853);
+  EXPECT_EQ(im.h, 603);
+  EXPECT_EQ(im.depth, 8);
+  EXPECT_GE(im.bytes, 853);
   EXPECT_TRUE(image_pixels(im) == indices(pic, 0, 0, 853, 603));
 
   // A window in the lower right corner, cut to the picture.
@@ -823,10 +591,10 @@ TEST_P(KortifLibraryPicture, ConvertedThroughTheMap) {
   EXPECT_TRUE(ps_data("win.ps", 153, 103, true) == expected_ps(pic, true, 700, 500, 153, 103));
   expect_run(kortif({"pic.tif", "IMAG", "W=700,500,200,200", "F=win.img"}), 0,
              created("IMAG", "win.img"));
-  const ImageFile wi = read_image("win.img");
+  const ImageFile wi = read_image_file("win.img");
   ASSERT_TRUE(wi.ok);
-  EXPECT_EQ(wi.f[0], 153);
-  EXPECT_EQ(wi.f[1], 103);
+  EXPECT_EQ(wi.w, 153);
+  EXPECT_EQ(wi.h, 103);
   EXPECT_TRUE(image_pixels(wi) == indices(pic, 700, 500, 153, 103));
 }
 
@@ -846,9 +614,9 @@ TEST(KortifImageFile, SizeLimit) {
              "2000 by 2000)!\n <<<< big.tif is not removed!\n");
   EXPECT_EQ(listing(), (std::set<std::string>{"device.dat", "big.tif"}));
   expect_run(kortif({"big.tif", "IMAG", "W=1,0,2000,10"}), 0, created("IMAG", "big.img"));
-  const ImageFile im = read_image("big.img");
+  const ImageFile im = read_image_file("big.img");
   ASSERT_TRUE(im.ok);
-  EXPECT_EQ(im.f[0], 2000);
+  EXPECT_EQ(im.w, 2000);
   EXPECT_EQ(image_pixels(im), indices(pic, 1, 0, 2000, 10));
   expect_run(kortif({"big.tif", "PSCL"}), 0, created("PSCL", "big.ps"));
   EXPECT_TRUE(ps_data("big.ps", 2001, 10, true) == expected_ps(pic, true));
@@ -962,9 +730,7 @@ TEST(KortifPrint, TemporaryAndNamedFiles) {
   };
   const Pic pic = pattern(20, 12);
   for (const Case &c : cases) {
-    std::string trace;
-    for (const std::string &a : c.args) trace += a + " ";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(words(c.args));
     Install in;
     Printers p(in);
     spit("in.tif", tiff_file(pic));
@@ -983,7 +749,7 @@ TEST(KortifPrint, TemporaryAndNamedFiles) {
                 expected_ps(pic, c.kind == "colour"));
     } else if (c.kind == "image") {
       spit("printed.img", p.printed());
-      const ImageFile im = read_image("printed.img");
+      const ImageFile im = read_image_file("printed.img");
       ASSERT_TRUE(im.ok);
       EXPECT_EQ(image_pixels(im), indices(pic, 0, 0, 20, 12));
     }
@@ -1083,9 +849,7 @@ TEST(KortifDelete, OnlyAfterACompleteOutput) {
   };
   const Pic pic = pattern(20, 12);
   for (const Case &c : cases) {
-    std::string trace;
-    for (const std::string &a : c.args) trace += a + " ";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(words(c.args));
     Install in;
     spit("in.tif", tiff_file(pic));
     expect_run(kortif(c.args), c.status, c.out);
@@ -1095,9 +859,9 @@ TEST(KortifDelete, OnlyAfterACompleteOutput) {
       const std::string name = out.substr(0, out.find('\''));
       ASSERT_TRUE(exists(name));
       if (name.find(".ps") != std::string::npos) {
-        EXPECT_EQ(read_ps(name).error, "");
+        EXPECT_EQ(read_ps_image(name).error, "");
       } else {
-        EXPECT_EQ(image_pixels(read_image(name)), indices(pic, 0, 0, 20, 12));
+        EXPECT_EQ(image_pixels(read_image_file(name)), indices(pic, 0, 0, 20, 12));
       }
     } else {
       EXPECT_EQ(listing(), (std::set<std::string>{"device.dat", "in.tif"}));

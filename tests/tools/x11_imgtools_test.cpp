@@ -15,137 +15,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "image_files.h"
 #include "kernel.h"
 #include "korval.h"
+#include "x11_image.h"
 #include "x11_tool.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using imgtest::first_difference;
+using imgtest::kGrey;
+using imgtest::kRain;
+using imgtest::kRgre;
+using imgtest::library_table;
+using imgtest::Screen;
 
 // ---------------------------------------------------------------------------
 // The window
 // ---------------------------------------------------------------------------
-// The test's connection to the server; it survives requests on windows
-// that are gone.
-class Screen {
- public:
-  Screen() {
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    d_ = XOpenDisplay(nullptr);
-  }
-  ~Screen() {
-    if (d_) XCloseDisplay(d_);
-  }
-  Screen(const Screen &) = delete;
-  Screen &operator=(const Screen &) = delete;
-  Display *display() const { return d_; }
-
-  // The window that waits for its click; 0 when none came within the
-  // timeout or the program ended (running() false).
-  Window waiting(const std::function<bool()> &running, int timeout_ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (Clock::now() < end && running()) {
-      Window root = DefaultRootWindow(d_), parent, *kids = nullptr;
-      unsigned n = 0;
-      Window found = 0;
-      if (XQueryTree(d_, root, &root, &parent, &kids, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i) {
-          if (x11test::geometry_of(d_, kids[i]).viewable &&
-              x11test::title_of(d_, kids[i]).find("Click MB2 or MB3 to continue") !=
-                  std::string::npos)
-            found = kids[i];
-        }
-      }
-      if (kids) XFree(kids);
-      if (found) return found;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return 0;
-  }
-
-  // The whole picture of a window as 0xRRGGBB through its colour map.
-  std::vector<int32_t> picture(Window win, int *w, int *h) {
-    std::vector<int32_t> out;
-    XWindowAttributes a;
-    XSync(d_, False);
-    if (!XGetWindowAttributes(d_, win, &a)) return out;
-    *w = a.width;
-    *h = a.height;
-    XImage *img = XGetImage(d_, win, 0, 0, static_cast<unsigned>(a.width),
-                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    if (!img) return out;
-    std::vector<unsigned long> px;
-    std::map<unsigned long, size_t> slot;
-    std::vector<XColor> colours;
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x) {
-        px.push_back(XGetPixel(img, x, y));
-        if (slot.emplace(px.back(), colours.size()).second) {
-          XColor c = {};
-          c.pixel = px.back();
-          colours.push_back(c);
-        }
-      }
-    XDestroyImage(img);
-    XQueryColors(d_, a.colormap, colours.data(), static_cast<int>(colours.size()));
-    for (unsigned long p : px) {
-      const XColor &c = colours[slot[p]];
-      out.push_back((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
-    }
-    return out;
-  }
-
-  // Presses the button in the window until ended() says the program has
-  // ended; false when it did not within 20 seconds.
-  bool release(Window w, unsigned button, const std::function<bool()> &ended) {
-    for (int i = 0; i < 40; ++i) {
-      x11test::click(d_, w, button);
-      const auto end = Clock::now() + std::chrono::milliseconds(500);
-      while (Clock::now() < end) {
-        if (ended()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
-    return false;
-  }
-
- private:
-  Display *d_ = nullptr;
-};
-
-// The first pixel where a picture differs from the expected one, "" when
-// none does.
-std::string first_difference(const std::vector<int32_t> &got, const std::vector<int32_t> &want,
-                             int w) {
-  if (got.size() != want.size()) {
-    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
-  }
-  long bad = 0;
-  std::string first;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (got[i] != want[i] && bad++ == 0) {
-      char buf[96];
-      std::snprintf(buf, sizeof buf, "at %d,%d: %06X instead of %06X", static_cast<int>(i % w),
-                    static_cast<int>(i / w), static_cast<unsigned>(got[i]),
-                    static_cast<unsigned>(want[i]));
-      first = buf;
-    }
-  }
-  return bad == 0 ? "" : std::to_string(bad) + " pixels differ, first " + first;
-}
-
 // Runs prog with args on the current server, waits for its window, checks
 // its size and picture and releases the wait with the button; the program
 // must end with status 0. The output (no messages) is checked as well.
@@ -163,7 +57,7 @@ void show(const char *prog, const std::vector<std::string> &args, int w, int h,
   if (gw == w && gh == h) {
     EXPECT_EQ(first_difference(got, want, w), "");
   }
-  ASSERT_TRUE(s.release(win, button, [&] { return !p.running(); }))
+  ASSERT_TRUE(s.click_until(win, button, [&] { return !p.running(); }))
       << "the click did not end the wait; output: " << tooltest::slurp("prog.log");
   EXPECT_EQ(p.wait(0), 0) << tooltest::slurp("prog.log");
   EXPECT_EQ(tooltest::slurp("prog.log"), "");
@@ -285,55 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // korimg
 // ---------------------------------------------------------------------------
-// Writes an image file of w by h pixels with the raster device's header
-// (nine "%5d" fields from byte 20: width, height, depth 8, bytes per row,
-// 8 bits, padding 32, offset 0, colour mode, pixel of colour 0) and rows
-// padded to a multiple of 4 bytes.
-void write_image(const std::string &name, int w, int h,
-                 const std::function<unsigned char(int, int)> &pixel, int mode, int offset) {
-  const int bytes = (w + 3) / 4 * 4;
-  char head[81];
-  std::snprintf(head, sizeof head, "!Bitmap KORVAL VIRT %5d %5d %5d %5d %5d %5d %5d %5d %5d       ",
-                w, h, 8, bytes, 8, 32, 0, mode, offset);
-  std::string data(head, 80);
-  for (int y = 0; y < h; ++y) {
-    std::string row(static_cast<size_t>(bytes), '\x5A');  // the padding is never shown
-    for (int x = 0; x < w; ++x) row[static_cast<size_t>(x)] = static_cast<char>(pixel(x, y));
-    data += row;
-  }
-  tooltest::spit(name, data);
-}
-
 constexpr int kIw = 61, kIh = 45;  // the image's size: rows of 64 bytes
 
 // Every pixel value appears: (x + 61 y) modulo 256.
 unsigned char ramp(int x, int y) { return static_cast<unsigned char>((x + kIw * y) & 0xFF); }
-
-constexpr int kRain = 1, kGrey = 3, kRgre = 6;
-
-std::vector<int32_t> library_table(int mode) {
-  std::vector<int32_t> t(256, 0);
-  qqvltb(mode, t.data());
-  return t;
-}
-
-// The test's own table for V=: entry i is (i, 255 - i, 7 i mod 256).
-std::vector<int32_t> own_table() {
-  std::vector<int32_t> t(256);
-  for (int i = 0; i < 256; ++i) t[i] = i << 16 | (255 - i) << 8 | (i * 7 & 0xFF);
-  return t;
-}
-
-void write_own_table(const std::string &name) {
-  std::string text;
-  char line[80];
-  for (int32_t e : own_table()) {
-    std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", (e >> 16 & 0xFF) / 255.0,
-                  (e >> 8 & 0xFF) / 255.0, (e & 0xFF) / 255.0);
-    text += line;
-  }
-  tooltest::spit(name, text);
-}
 
 struct ImgCase {
   const char *name;
@@ -358,19 +207,10 @@ TEST_P(KorimgWindow, ShowsThePixelsThroughTheTable) {
   auto pixel = [&](int x, int y) {
     return static_cast<unsigned char>(c.mode == 0 ? c.offset + ramp(x, y) % 129 : ramp(x, y));
   };
-  write_image("pic.img", kIw, kIh, pixel, c.mode, c.offset);
-  write_own_table("own.tab");
-  std::vector<int32_t> t;
-  if (c.table == kGrey) {
-    for (int i = 0; i < 256; ++i) t.push_back(i * 0x010101);
-  } else if (c.table == kRgre) {
-    for (int i = 0; i < 256; ++i) t.push_back((255 - i) * 0x010101);
-  } else if (c.table == -1) {
-    t = own_table();
-  } else {
-    t = library_table(c.table);
-  }
-  if (c.reversed) std::swap(t[0], t[255]);
+  // Rows of 64 bytes; the padding bytes 0x5A are never shown.
+  imgtest::write_image("pic.img", kIw, kIh, pixel, c.mode, c.offset, 0x5A);
+  imgtest::write_own_table("own.tab");
+  const std::vector<int32_t> t = imgtest::shown_table(c.table, c.reversed);
   std::vector<int32_t> want;
   for (int y = 0; y < kIh; ++y)
     for (int x = 0; x < kIw; ++x) {
@@ -455,7 +295,7 @@ TEST_P(KorimgDump, ShowsTheDumpAsItWasDrawn) {
     const Window win = s.waiting([&] { return !ended(); }, 30000);
     int gw = 0, gh = 0;
     if (win) drawn = s.picture(win, &gw, &gh);
-    const bool released = win && s.release(win, 2, ended);
+    const bool released = win && s.click_until(win, 2, ended);
     if (!released && !ended()) {
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);

@@ -13,18 +13,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "x11_image.h"
 #include "x11_tool.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // ---------------------------------------------------------------------------
 // Fixtures
@@ -105,99 +101,43 @@ std::string crop(const std::string &rgb, int pw, int x, int y, int w, int h) {
 // ---------------------------------------------------------------------------
 // A connection of the test that sees the creation and destruction of
 // top-level windows and survives requests on windows that are gone.
-class Screen {
+class Screen : public imgtest::Screen {
  public:
-  Screen() {
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    d_ = XOpenDisplay(nullptr);
-    if (d_) XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask);
-  }
-  ~Screen() {
-    if (d_) XCloseDisplay(d_);
-  }
-  Screen(const Screen &) = delete;
-  Screen &operator=(const Screen &) = delete;
-  Display *display() const { return d_; }
+  Screen() : imgtest::Screen(true) {}
 
   // The window that waits for its click at the end of an image; 0 when the
   // program ended or none came within the timeout.
   Window waiting(tooltest::Background &prog, int timeout_ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (Clock::now() < end && prog.running()) {
-      Window root = DefaultRootWindow(d_), parent, *kids = nullptr;
-      unsigned n = 0;
-      Window found = 0;
-      if (XQueryTree(d_, root, &root, &parent, &kids, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i) {
-          const x11test::Geometry g = x11test::geometry_of(d_, kids[i]);
-          if (g.viewable && x11test::title_of(d_, kids[i]).find("Click MB2 or MB3 to continue") !=
-                                std::string::npos)
-            found = kids[i];
-        }
-      }
-      if (kids) XFree(kids);
-      if (found) return found;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+    return imgtest::Screen::waiting([&] { return prog.running(); }, timeout_ms, 100);
   }
 
   // Presses the button in the window until the window is destroyed or the
   // program has ended (a press that comes before the program reads its
   // events is discarded by it). False when neither happened in time.
   bool release(Window w, unsigned button, tooltest::Background &prog) {
+    Display *d = display();
     XEvent ev;
-    XSync(d_, False);
+    XSync(d, False);
     // Destructions seen so far belong to earlier windows, whatever their id.
-    while (XCheckTypedEvent(d_, DestroyNotify, &ev)) {
+    while (XCheckTypedEvent(d, DestroyNotify, &ev)) {
     }
-    for (int i = 0; i < 40; ++i) {
-      x11test::click(d_, w, button);
-      const auto end = Clock::now() + std::chrono::milliseconds(500);
-      while (Clock::now() < end) {
-        while (XCheckTypedEvent(d_, DestroyNotify, &ev)) {
-          if (ev.xdestroywindow.window == w) return true;
-        }
-        if (!prog.running()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return click_until(w, button, [&] {
+      while (XCheckTypedEvent(d, DestroyNotify, &ev)) {
+        if (ev.xdestroywindow.window == w) return true;
       }
-    }
-    return false;
+      return !prog.running();
+    });
   }
-
- private:
-  Display *d_ = nullptr;
 };
 
 // The top-left w by h pixels of a window as RGB bytes, through the window's
-// colour map (one query for all distinct pixel values).
-std::string window_rgb(Display *d, Window win, int w, int h) {
-  XWindowAttributes a;
-  XSync(d, False);
-  if (!XGetWindowAttributes(d, win, &a) || a.width < w || a.height < h) return "";
-  XImage *img = XGetImage(d, win, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                          AllPlanes, ZPixmap);
-  if (!img) return "";
-  std::vector<unsigned long> px;
-  std::map<unsigned long, size_t> slot;
-  std::vector<XColor> colours;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      px.push_back(XGetPixel(img, x, y));
-      if (slot.emplace(px.back(), colours.size()).second) {
-        XColor c = {};
-        c.pixel = px.back();
-        colours.push_back(c);
-      }
-    }
-  XDestroyImage(img);
-  XQueryColors(d, a.colormap, colours.data(), static_cast<int>(colours.size()));
+// colour map.
+std::string window_rgb(const Screen &s, Window win, int w, int h) {
   std::string out;
-  for (unsigned long p : px) {
-    const XColor &c = colours[slot[p]];
-    out += static_cast<char>(c.red >> 8);
-    out += static_cast<char>(c.green >> 8);
-    out += static_cast<char>(c.blue >> 8);
+  for (int32_t p : s.pixels(win, 0, 0, w, h)) {
+    out += static_cast<char>(p >> 16 & 0xFF);
+    out += static_cast<char>(p >> 8 & 0xFF);
+    out += static_cast<char>(p & 0xFF);
   }
   return out;
 }
@@ -248,7 +188,7 @@ void show(const std::vector<std::string> &args, const std::vector<Picture> &pict
     const Window w = s.waiting(prog, 30000);
     ASSERT_NE(w, 0u) << "no waiting window; output: " << tooltest::slurp("korgif.log");
     const x11test::Geometry g = x11test::geometry_of(s.display(), w);
-    const std::string got = window_rgb(s.display(), w, p.w, p.h);
+    const std::string got = window_rgb(s, w, p.w, p.h);
     ASSERT_EQ(got.size(), p.rgb.size())
         << "window " << g.w << "x" << g.h << " for a picture of " << p.w << "x" << p.h;
     const Diff diff = compare(got, p.rgb, p.w);

@@ -18,46 +18,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "kernel.h"
+#include "image_files.h"
+#include "x11_image.h"
 #include "x11_tool.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kRain = 1;  // the default colour table of kormov
-constexpr int kGrey = 3;
-constexpr int kRgre = 6;
+using imgtest::first_difference;
+using imgtest::kGrey;
+using imgtest::kRain;
+using imgtest::kRgre;
+using imgtest::library_table;
+using imgtest::write_image;
 
 // ---------------------------------------------------------------------------
-// Image files
+// Image files (imgtest::write_image: the library's image file, rows padded
+// with zeros to a multiple of 4 bytes)
 // ---------------------------------------------------------------------------
-// Writes an image file of w by h pixels: the 80-byte header of the
-// library's raster device (nine "%5d" fields from byte 20: width, height,
-// depth 8, bytes per row, 8 bits, padding 32, offset 0, colour mode,
-// pixel of colour 0) and the rows padded to a multiple of 4 bytes.
-void write_image(const std::string &name, int w, int h,
-                 const std::function<unsigned char(int, int)> &pixel, int mode = 1,
-                 int offset = 0) {
-  const int bytes = (w + 3) / 4 * 4;
-  char head[81];
-  std::snprintf(head, sizeof head, "!Bitmap KORVAL VIRT %5d %5d %5d %5d %5d %5d %5d %5d %5d       ",
-                w, h, 8, bytes, 8, 32, 0, mode, offset);
-  std::string data(head, 80);
-  for (int y = 0; y < h; ++y) {
-    std::string row(static_cast<size_t>(bytes), '\0');
-    for (int x = 0; x < w; ++x) row[static_cast<size_t>(x)] = static_cast<char>(pixel(x, y));
-    data += row;
-  }
-  tooltest::spit(name, data);
-}
-
+// An image of w by h pixels of one colour number.
 void write_flat(const std::string &name, int w, int h, int colour) {
   write_image(name, w, h, [colour](int, int) { return static_cast<unsigned char>(colour); });
 }
@@ -67,13 +51,6 @@ constexpr int kW = 64, kH = 48;  // the size of the test's images
 // The colour number of image k (1 to 10) of the standard list: none is 0
 // or 255, the colours of the window before and around the pictures.
 int colour_of(int k) { return 15 + 23 * k; }
-
-// A predefined colour table of the library as 0xRRGGBB entries.
-std::vector<int32_t> table(int mode) {
-  std::vector<int32_t> t(256, 0);
-  qqvltb(mode, t.data());
-  return t;
-}
 
 // Writes img1.img .. img10.img and the list film.mov naming them.
 void write_standard_list() {
@@ -91,96 +68,34 @@ void write_standard_list() {
 // ---------------------------------------------------------------------------
 // The test's connection to the server. It survives requests on windows
 // that are gone and sees every top-level window that is created.
-class Screen {
+class Screen : public imgtest::Screen {
  public:
-  Screen() {
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    d_ = XOpenDisplay(nullptr);
-    if (d_) {
-      XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask);
-      XSync(d_, False);
-    }
-  }
-  ~Screen() {
-    if (d_) XCloseDisplay(d_);
-  }
-  Screen(const Screen &) = delete;
-  Screen &operator=(const Screen &) = delete;
-  Display *display() const { return d_; }
+  Screen() : imgtest::Screen(true) {}
 
   // The library's window (a viewable top-level window whose title begins
   // with "KORVAL"), 0 when there is none.
   Window korval_window() {
-    Window root = DefaultRootWindow(d_), parent, *kids = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d_, root, &root, &parent, &kids, &n)) {
-      for (unsigned i = 0; i < n && !found; ++i) {
-        const x11test::Geometry g = x11test::geometry_of(d_, kids[i]);
-        if (g.viewable && x11test::title_of(d_, kids[i]).rfind("KORVAL", 0) == 0) found = kids[i];
-      }
-    }
-    if (kids) XFree(kids);
-    return found;
+    return top_window([](const std::string &t) { return t.rfind("KORVAL", 0) == 0; });
   }
 
   bool waits_for_click(Window w) {
-    return x11test::title_of(d_, w).find("Click MB2 or MB3 to continue") != std::string::npos;
+    return x11test::title_of(display(), w).find(imgtest::kClickTitle) != std::string::npos;
   }
 
   // True when a top-level window was created since the last call.
   bool window_created() {
-    XSync(d_, False);
+    XSync(display(), False);
     XEvent ev;
     bool any = false;
-    while (XCheckTypedEvent(d_, CreateNotify, &ev)) any = true;
+    while (XCheckTypedEvent(display(), CreateNotify, &ev)) any = true;
     return any;
-  }
-
-  // The window's pixels as 0xRRGGBB through its colour map, rows top first;
-  // empty when the window is not w by h pixels.
-  std::vector<int32_t> picture(Window win, int x, int y, int w, int h) {
-    std::vector<int32_t> out;
-    XWindowAttributes a;
-    XSync(d_, False);
-    if (!XGetWindowAttributes(d_, win, &a) || a.width < x + w || a.height < y + h) return out;
-    XImage *img = XGetImage(d_, win, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                            AllPlanes, ZPixmap);
-    if (!img) return out;
-    std::vector<unsigned long> px;
-    std::map<unsigned long, size_t> slot;
-    std::vector<XColor> colours;
-    for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i) {
-        px.push_back(XGetPixel(img, i, j));
-        if (slot.emplace(px.back(), colours.size()).second) {
-          XColor c = {};
-          c.pixel = px.back();
-          colours.push_back(c);
-        }
-      }
-    XDestroyImage(img);
-    XQueryColors(d_, a.colormap, colours.data(), static_cast<int>(colours.size()));
-    for (unsigned long p : px) {
-      const XColor &c = colours[slot[p]];
-      out.push_back((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
-    }
-    return out;
   }
 
   // Presses the button in the window until the program has ended; its exit
   // status, -1 when it did not end.
   int release(Window w, unsigned button, tooltest::Background &prog) {
-    for (int i = 0; i < 40; ++i) {
-      x11test::click(d_, w, button);
-      const int st = prog.wait(500);
-      if (st != -1) return st;
-    }
-    return -1;
+    return click_until(w, button, [&] { return !prog.running(); }) ? prog.wait(0) : -1;
   }
-
- private:
-  Display *d_ = nullptr;
 };
 
 // What a run of kormov showed.
@@ -221,7 +136,7 @@ Played play(const std::vector<std::string> &args, int sample_ms = 50, unsigned b
     if (w) {
       // The title first: a picture taken after the wait began is the last.
       const bool waiting = s.waits_for_click(w);
-      const std::vector<int32_t> px = s.picture(w, 2, 2, 1, 1);
+      const std::vector<int32_t> px = s.pixels(w, 2, 2, 1, 1);
       if (!px.empty() && (r.seen.empty() || r.seen.back() != px[0])) r.seen.push_back(px[0]);
       if (waiting) {
         r.wall = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -229,7 +144,7 @@ Played play(const std::vector<std::string> &args, int sample_ms = 50, unsigned b
         const x11test::Geometry g = x11test::geometry_of(s.display(), w);
         r.w = g.w;
         r.h = g.h;
-        r.picture = s.picture(w, 0, 0, g.w, g.h);
+        r.picture = s.pixels(w, 0, 0, g.w, g.h);
         break;
       }
     }
@@ -261,26 +176,6 @@ std::string hex_list(const std::vector<int32_t> &v) {
   return s;
 }
 
-// The first pixel where a picture differs from the expected one.
-std::string first_difference(const std::vector<int32_t> &got, const std::vector<int32_t> &want,
-                             int w) {
-  if (got.size() != want.size()) {
-    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
-  }
-  long bad = 0;
-  std::string first;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (got[i] != want[i] && bad++ == 0) {
-      char buf[96];
-      std::snprintf(buf, sizeof buf, "at %d,%d: %06X instead of %06X", static_cast<int>(i % w),
-                    static_cast<int>(i / w), static_cast<unsigned>(got[i]),
-                    static_cast<unsigned>(want[i]));
-      first = buf;
-    }
-  }
-  return bad == 0 ? "" : std::to_string(bad) + " pixels differ, first " + first;
-}
-
 std::vector<int32_t> flat_picture(int w, int h, int32_t rgb) {
   return std::vector<int32_t>(static_cast<size_t>(w) * h, rgb);
 }
@@ -303,7 +198,7 @@ TEST_P(KormovSelect, ShowsTheChosenImagesInOrder) {
   ASSERT_TRUE(x11test::use_server(24)) << "Xvfb did not start";
   tooltest::Install inst;
   write_standard_list();
-  const std::vector<int32_t> rain = table(kRain);
+  const std::vector<int32_t> rain = library_table(kRain);
   std::set<int32_t> images;
   for (int k = 1; k <= 10; ++k) images.insert(rain[colour_of(k)]);
   ASSERT_EQ(images.size(), 10u) << "the image colours must differ in the table";
@@ -359,7 +254,9 @@ TEST(KormovPace, TwentyImagesASecondSleepBetweenImages) {
   EXPECT_GE(r.wall, 0.45);
   EXPECT_LT(r.wall, 3.0) << "far slower than the asked rate";
   EXPECT_LT(r.cpu, 0.2) << "the program spends its waits on the processor";
-  EXPECT_EQ(first_difference(r.picture, flat_picture(kW, kH, table(kRain)[colour_of(10)]), kW), "");
+  EXPECT_EQ(
+      first_difference(r.picture, flat_picture(kW, kH, library_table(kRain)[colour_of(10)]), kW),
+      "");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "");
 }
@@ -383,42 +280,14 @@ void PrintTo(const ColourCase &c, std::ostream *os) { *os << c.name; }
 
 class KormovColours : public ::testing::TestWithParam<ColourCase> {};
 
-// The test's own table for V=: entry i is (i, 255 - i, 7 i mod 256).
-std::vector<int32_t> own_table() {
-  std::vector<int32_t> t(256);
-  for (int i = 0; i < 256; ++i) t[i] = i << 16 | (255 - i) << 8 | (i * 7 & 0xFF);
-  return t;
-}
-
-void write_own_table(const std::string &name) {
-  std::string text;
-  char line[80];
-  for (int32_t e : own_table()) {
-    std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", (e >> 16 & 0xFF) / 255.0,
-                  (e >> 8 & 0xFF) / 255.0, (e & 0xFF) / 255.0);
-    text += line;
-  }
-  tooltest::spit(name, text);
-}
-
 TEST_P(KormovColours, ShowsThePixelsThroughTheTable) {
   const ColourCase &c = GetParam();
   ASSERT_TRUE(x11test::use_server(c.depth)) << "Xvfb did not start";
   tooltest::Install inst;
   write_image("ramp.img", kW, kH, ramp);
-  write_own_table("own.tab");
+  imgtest::write_own_table("own.tab");
   tooltest::spit("one.mov", "ramp.img\n");
-  std::vector<int32_t> t;
-  if (c.mode == kGrey) {
-    for (int i = 0; i < 256; ++i) t.push_back(i * 0x010101);
-  } else if (c.mode == kRgre) {
-    for (int i = 0; i < 256; ++i) t.push_back((255 - i) * 0x010101);
-  } else if (c.mode == -1) {
-    t = own_table();
-  } else {
-    t = table(c.mode);
-  }
-  if (c.reversed) std::swap(t[0], t[255]);
+  const std::vector<int32_t> t = imgtest::shown_table(c.mode, c.reversed);
   std::vector<int32_t> want;
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) want.push_back(t[ramp(x, y)]);
@@ -467,7 +336,7 @@ TEST(KormovFaults, BadImagesInTheMiddleAreReportedAndSkipped) {
   const std::string too_long(61, 'n');
   tooltest::spit("film.mov", "first.img\nmissing.img\nbroken.img\n" + too_long +
                                  "\nlarge.img\ndamaged.img\nshort.img\nsmall.img\n");
-  const std::vector<int32_t> rain = table(kRain);
+  const std::vector<int32_t> rain = library_table(kRain);
   const Played r = play({"film", "-f5"});
   ASSERT_TRUE(r.waited) << "no wait at the end; output: " << r.out;
   const std::set<int32_t> images = {rain[c1], rain[c2], rain[c3], rain[c4]};
