@@ -87,6 +87,7 @@ FILE *message_stream() { return g_control.ifpmsg ? g_control.ifpmsg : stdout; }
 
 const char *qqgrtn() { return g_routine; }
 const char *qqgtxt() { return g_text; }
+const char *qqwtxt(int n) { return n >= 1 && n <= 58 ? kWarnings[n] : nullptr; }
 
 int jqqlev(int lmin, int lmax, const char *name) {
   if (!g_preset_done) {

@@ -50,6 +50,9 @@ void warnc1(int n, const char *s);
 // The current routine name and warning text (never null).
 const char *qqgrtn();
 const char *qqgtxt();
+// The text of the fixed warning n (1..58) as the warnings print it; null
+// for any other number (those above 100 take the text set by qqserr).
+const char *qqwtxt(int n);
 
 // ---------------------------------------------------------------------------
 // String, number and bit helpers (intcha.cpp)
@@ -268,6 +271,9 @@ float qqang2(float rad);
 void dsymbl(int nsym, int nx, int ny);
 void dframe(int nx, int ny, int nw, int nh, int nframe, float angle);
 void pschar(int ncode, float x, float y, float w);
+// The size of the printer font for a character height of nh plot units, in
+// the file's units: at least 1.
+int qqpssz(int nh);
 
 // The number formatter of the PostScript back end: two digits a step from a
 // table of pairs.

@@ -331,8 +331,7 @@ void height(int nh) {
     const std::string name = qqpsnm(g_fonts.cpsfnt) + " ";
     qpsbuf(name.c_str(), static_cast<int>(name.size()));
     char size[32];
-    const int len = std::snprintf(size, sizeof size, "%5d font ",
-                                  static_cast<int>(g_xvray.xscale * static_cast<float>(nh) / 4.0f));
+    const int len = std::snprintf(size, sizeof size, "%5d font ", qqpssz(nh));
     qpsbuf(size, len);
   }
 }

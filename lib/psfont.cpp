@@ -68,6 +68,12 @@ std::string qqpsnm(const char *name) {
   return out;
 }
 
+int qqpssz(int nh) {
+  // A size of 0 would make the printer's string widths divide by zero.
+  const int n = static_cast<int>(g_xvray.xscale * static_cast<float>(nh) / 4.0f);
+  return n < 1 ? 1 : n;
+}
+
 void psfont(const char *cfont) {
   Ivray &iv = g_ivray;
   Fonts &ft = g_fonts;
@@ -125,9 +131,7 @@ void psfont(const char *cfont) {
     put("GermanVec ReEncodeSmall ");
     put(gname + " ");
     char size[32];
-    const int len =
-        std::snprintf(size, sizeof size, "%5d font ",
-                      static_cast<int>(g_xvray.xscale * static_cast<float>(iv.nchhgt) / 4.0f));
+    const int len = std::snprintf(size, sizeof size, "%5d font ", qqpssz(iv.nchhgt));
     qpsbuf(size, len);
   }
   std::strncat(ft.cpsfnt, "-German", sizeof ft.cpsfnt - std::strlen(ft.cpsfnt) - 1);

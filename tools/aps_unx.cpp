@@ -235,7 +235,7 @@ int getlis(Aps &a, int argc, char **argv) {
         }
         break;
       case 9:  // -f
-        if (!finite_in(v, 0.5, 4.4999) || static_cast<int>(v + 0.5) < 1 ||
+        if (!(std::isfinite(v) && v >= 0.5 && v < 4.5) || static_cast<int>(v + 0.5) < 1 ||
             static_cast<int>(v + 0.5) > 4) {
           std::printf("  <<<< Not allowed form %f\n", v);
           err = 1;
@@ -500,20 +500,35 @@ struct Layout {
 };
 
 // Draws a text line, in pieces of the library's text length where it is
-// longer, each going on where the one before ended.
+// longer, each going on where the one before ended. The library drops the
+// blanks at the end of a text and leaves the position where it was for a
+// text of blanks only, so a piece ends with a non-blank character and the
+// blanks after it begin the next piece; of a run of blanks longer than a
+// piece only the last 131 can be kept before the character after them.
 void draw_line(const std::string &text, int x, int y) {
   constexpr size_t kPiece = 132;
-  if (text.size() <= kPiece) {
-    messag(text.c_str(), x, y);
-    return;
-  }
-  for (size_t p = 0; p < text.size(); p += kPiece) {
-    const std::string piece = text.substr(p, kPiece);
-    if (p == 0) {
-      messag(piece.c_str(), x, y);
-    } else {
-      messag(piece.c_str(), 999, 999);
+  bool drawn = false;
+  size_t p = 0;
+  while (p < text.size()) {
+    size_t n = std::min(kPiece, text.size() - p);
+    if (p + n < text.size()) {
+      const size_t last = text.find_last_not_of(' ', p + n - 1);
+      if (last == std::string::npos || last < p) {
+        const size_t next = text.find_first_not_of(' ', p);
+        if (next == std::string::npos) break;
+        p = next - (kPiece - 1);
+        continue;
+      }
+      n = last + 1 - p;
     }
+    const std::string piece = text.substr(p, n);
+    if (drawn) {
+      messag(piece.c_str(), 999, 999);
+    } else {
+      messag(piece.c_str(), x, y);
+    }
+    drawn = true;
+    p += n;
   }
 }
 
@@ -625,7 +640,10 @@ int drvfil(Aps &a, std::string &written) {
       tabs(raw, a.iset, text);
     }
     ++count;
-    const bool full = (a.nmxrec > 0 && count > a.nmxrec) || y + nheigh > L.nhpage + L.nyoff;
+    // The first line of the text is not checked, as the first line of
+    // every later page: a page never stays without a line.
+    const bool full =
+        count > 1 && ((a.nmxrec > 0 && count > a.nmxrec) || y + nheigh > L.nhpage + L.nyoff);
     if (full) {
       // The next page must be laid out at all before this one is closed,
       // so that no empty sheet follows the last page.
@@ -665,7 +683,8 @@ int drvfil(Aps &a, std::string &written) {
       }
       if (printed) {
         chaspc(0.0f);
-        const long long login_page = (a.iform == 2 || a.iform == 4) ? a.npage1 + 1 : a.npage1;
+        const long long first = std::max(a.npage1, 1LL);  // -s0 prints from page 1
+        const long long login_page = (a.iform == 2 || a.iform == 4) ? first + 1 : first;
         if (a.ilogin == 1 && L.ilogop == 0 && L.ipage == login_page) L.login(L.x0(L.ipage));
         if (a.ihead == 1) L.header();
         if (a.ibor == 1) L.border();
