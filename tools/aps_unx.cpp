@@ -10,6 +10,7 @@
 // as the next line. The PostScript file is reported, printed or removed
 // only after the library says it was written completely, and removed only
 // after lpr accepted it and when it was not named on the command line.
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cmath>
@@ -746,7 +747,10 @@ int run(Aps &a) {
     return 1;
   }
   // The first line tells a PostScript file.
-  std::FILE *fp = std::fopen(a.cinp.c_str(), "r");
+  struct stat st;
+  std::FILE *fp = nullptr;
+  if (::stat(a.cinp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    fp = std::fopen(a.cinp.c_str(), "r");
   if (!fp) {
     std::printf("  <<<< The file %s doesn't exist!\n", a.cinp.c_str());
     return 1;
