@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/normal"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target korval_demo korval_demo_drawing korval_demo_axes korval_demo_maps \
-  korval_glyphs kordrv_nw korgif koraps -j "$(nproc 2>/dev/null || echo 4)"
+  korval_glyphs kordrv_nw korgif koraps korhlp korman -j "$(nproc 2>/dev/null || echo 4)"
 
 out="$top/build/demo"
 rm -rf "$out"
@@ -62,3 +62,8 @@ gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -dFirstPage=1 -dLastPage=1
   -sOutputFile="$out/readme.png" "$out/readme.ps"
 echo "Files in $out:"
 find "$out" -type f | sort | sed 's/^/  /'
+# On a machine with a display, the two documentation viewers can be tried
+# (they are not started here).
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "Documentation viewers: KORVAL=$top/data $build/xprog/korhlp and KORVAL=$top/data $build/xprog/korman"
+fi
