@@ -70,8 +70,8 @@ std::vector<std::string> read_lines(const fs::path &p, bool *missing = nullptr) 
 // The chapter files with the chapter number each one belongs to.
 struct ChapterFile {
   std::string name;
-  int chapter;        // 0..16, 17..19 for A..C
-  int first, last;    // the paragraphs it holds (chapter 6 is split)
+  int chapter;      // 0..16, 17..19 for A..C
+  int first, last;  // the paragraphs it holds (chapter 6 is split)
 };
 
 std::vector<ChapterFile> chapter_files() {
@@ -213,7 +213,8 @@ std::vector<ParLine> paragraph_lines(const std::vector<std::string> &lines, int 
   for (size_t i = 0; i < lines.size(); ++i) {
     std::smatch m;
     if (!std::regex_match(lines[i], m, pattern)) continue;
-    ParLine p{i, {chap, std::stoi(m[1].str()), m[3].matched ? std::stoi(m[3].str()) : 0},
+    ParLine p{i,
+              {chap, std::stoi(m[1].str()), m[3].matched ? std::stoi(m[3].str()) : 0},
               squeeze(m[4].str())};
     found.push_back(p);
   }
@@ -474,8 +475,8 @@ TEST(ManualWarnings, AppendixBListsEveryWarningOfTheLibraryWithItsText) {
     }
   }
   for (const auto &[n, text] : listed) {
-    EXPECT_EQ(code.numbers.count(n), 1u) << "appendix B lists " << n << " (" << text
-                                         << "), which the library never gives";
+    EXPECT_EQ(code.numbers.count(n), 1u)
+        << "appendix B lists " << n << " (" << text << "), which the library never gives";
   }
 }
 

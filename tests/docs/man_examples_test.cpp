@@ -256,7 +256,7 @@ struct Outcome {
 // a file, for at most timeout seconds; extra holds NAME=VALUE pairs added
 // to the environment.
 Outcome run(const std::vector<std::string> &argv, const fs::path &dir,
-        const std::vector<std::string> &extra, int timeout) {
+            const std::vector<std::string> &extra, int timeout) {
   Outcome r;
   const fs::path log = dir / ".run.log";
   const pid_t pid = fork();
@@ -328,8 +328,8 @@ std::string check_output(const fs::path &dir, const std::string &name) {
   const std::string ext = p.extension().string();
   if (ext == ".ps" || ext == ".psc" || ext == ".eps") {
     if (data.rfind("%!PS", 0) != 0) return name + " does not begin with %!PS";
-    const Outcome gs = run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", name},
-                       dir, {}, 60);
+    const Outcome gs = run(
+        {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", name}, dir, {}, 60);
     if (gs.status != 0) return "Ghostscript rejects " + name + ":\n" + gs.output;
   } else if (ext == ".met") {
     float w = 0, h = 0;
@@ -370,7 +370,8 @@ TEST(ManExamples, MarkingIsWellFormed) {
     EXPECT_NE(ex.source.find("int main"), std::string::npos) << where << ": no main";
     EXPECT_FALSE(ex.outputs.empty()) << where;
     for (const std::string &o : ex.outputs) {
-      EXPECT_TRUE(!o.empty() && o.find('/') == std::string::npos && o.find(' ') == std::string::npos)
+      EXPECT_TRUE(!o.empty() && o.find('/') == std::string::npos &&
+                  o.find(' ') == std::string::npos)
           << where << ": output name \"" << o << "\"";
     }
   }
@@ -398,9 +399,10 @@ TEST_P(ManExample, CompilesRunsAndWritesItsFiles) {
     out << ex.source;
   }
 
-  std::vector<std::string> cc = {c_compiler(), "-std=c99", "-pedantic", "-Wall", "-Werror",
-                                 "-I" + source_dir() + "/include", "example.c", "-o", "example",
-                                 lib, "-lX11", "-lm", "-lstdc++"};
+  std::vector<std::string> cc = {
+      c_compiler(), "-std=c99", "-pedantic", "-Wall", "-Werror", "-I" + source_dir() + "/include",
+      "example.c",  "-o",       "example",   lib,     "-lX11",   "-lm",
+      "-lstdc++"};
   for (const std::string &f : sanitizer_flags(lib)) cc.push_back(f);
   const Outcome build = run(cc, dir, {}, 120);
   ASSERT_EQ(build.status, 0) << "example " << ex.id << " (" << ex.file << ":" << ex.line
