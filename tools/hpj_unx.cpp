@@ -28,7 +28,6 @@ constexpr size_t kDeviceMax = 6;
 
 const DeviceCode kDevices[8] = {{"PCL1", 601}, {"PCL2", 602}, {"PCL3", 603}, {"PCL4", 604},
                                 {"PCL5", 605}, {"FX81", 701}, {"FX82", 702}, {"FX83", 703}};
-const char *const kTables[7] = {"SMAL", "RAIN", "SPEC", "GREY", "RRAI", "RSPE", "RGRE"};
 
 int builtin(const std::string &name) { return device_code(kDevices, 8, name); }
 
@@ -56,7 +55,7 @@ int getlis(Run &r, int argc, char **argv) {
     const std::string value = arg.size() > 2 ? arg.substr(2) : "";
     int table = -1;
     for (int t = 0; t < 7; ++t) {
-      if (k4 == kTables[t]) table = t;
+      if (k4 == kColourTables[t]) table = t;
     }
     if (k3 == "DEL") {
       r.istat = 1;

@@ -33,7 +33,6 @@ const DeviceCode kDevices[11] = {{"XWIN", 75},  {"XWI1", 75},  {"XWI2", 76}, {"X
                                  {"POST", 501}, {"PSCL", 502}, {"TIFF", 601}};
 const imgtool::Config kConfig{"KORIMG", kDevices, 11, false, true, false};
 
-const char *const kTables[8] = {"SMAL", "RAIN", "SPEC", "GREY", "RRAI", "RSPE", "RGRE", "VGA"};
 enum { kSmal = 0, kRain, kSpec, kGrey, kRrai, kRspe, kRgre, kVga };
 
 struct Img {
@@ -57,7 +56,7 @@ int getlis(Img &m, int argc, char **argv) {
     auto is = [&](const char *k) { return key.compare(0, std::strlen(k), k) == 0; };
     int table = -1;
     for (int t = 0; t < 8; ++t) {
-      if (is(kTables[t])) {
+      if (is(kColourTables[t])) {
         table = t;
         break;
       }
@@ -81,7 +80,7 @@ int getlis(Img &m, int argc, char **argv) {
     } else if (table >= 0) {
       m.nclrtb = table;
       m.iclrtb = 1;
-      m.cvlt = kTables[table];
+      m.cvlt = kColourTables[table];
     } else if (is("F=")) {
       if (!imgtool::take_output(m.f, arg.substr(2))) err = 1;
     } else if (is("V=")) {

@@ -34,8 +34,6 @@ const DeviceCode kDevices[24] = {
     {"KYOC", 301}, {"HPGL", 401}, {"HPA4", 402}, {"HPA3", 403}, {"HPA2", 404}, {"HPA1", 405},
     {"TEKT", 151}, {"LN03", 161}, {"POST", 501}, {"PSCL", 502}, {"TIFF", 601}, {"IMAG", 602}};
 
-const char *const kTables[8] = {"SMAL", "RAIN", "SPEC", "GREY", "RRAI", "RSPE", "RGRE", "VGA"};
-
 // Code of a built-in device name, or 0 when it is none.
 int builtin(const std::string &name) { return device_code(kDevices, 24, name); }
 
@@ -63,7 +61,7 @@ int getlis(Driver &d, int argc, char **argv) {
     auto value = [&](const char *k) { return arg.substr(std::strlen(k)); };
     int table = -1;
     for (int t = 0; t < 8; ++t) {
-      if (is(kTables[t])) {
+      if (is(kColourTables[t])) {
         table = t;
         break;
       }
@@ -165,7 +163,7 @@ int getlis(Driver &d, int argc, char **argv) {
       return 1;
     }
   }
-  if (d.nclrtb >= 0) d.cvlt = kTables[d.nclrtb];
+  if (d.nclrtb >= 0) d.cvlt = kColourTables[d.nclrtb];
   if (d.iinp == 1) {
     default_extension(d.cfil);
     if (d.cfil.size() > kNameMax) {

@@ -22,7 +22,6 @@ namespace kormov {
 
 namespace {
 
-const char *const kTables[8] = {"SMAL", "RAIN", "SPEC", "GREY", "RRAI", "RSPE", "RGRE", "VGA"};
 constexpr int kRain = 1;
 const char *const kDevices[8] = {"XWIN", "XWI1", "XWI2", "XWI3", "XWI4", "XWI5", "XWND", "CONS"};
 
@@ -152,13 +151,13 @@ int getlis(Mov &m, int argc, char **argv) {
     }
     int table = -1, device = -1;
     for (int t = 0; t < 8; ++t) {
-      if (key == kTables[t]) table = t;
+      if (key == kColourTables[t]) table = t;
       if (key == kDevices[t]) device = t;
     }
     if (table >= 0) {
       m.nclrtb = table;
       m.iclrtb = 1;
-      m.cvlt = kTables[table];
+      m.cvlt = kColourTables[table];
     } else if (device >= 0) {
       m.ctype = kDevices[device];
       m.idev = 1;

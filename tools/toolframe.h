@@ -32,6 +32,11 @@ void prtver(const char *program);
 // the syntax-error message.
 int qqgval(const char *cstr, double *xray, int n);
 
+// The keywords of the predefined colour tables, by table number: 0 SMAL,
+// 1 RAIN, 2 SPEC, 3 GREY, 4 RRAI, 5 RSPE, 6 RGRE, 7 VGA.
+inline constexpr const char *kColourTables[8] = {"SMAL", "RAIN", "SPEC", "GREY",
+                                                 "RRAI", "RSPE", "RGRE", "VGA"};
+
 // A colour table read from a file: components meant to lie from 0 to 1.
 struct ColourTable {
   float xred[256];
