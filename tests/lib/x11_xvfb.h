@@ -36,14 +36,15 @@ inline const int kThreads = (XInitThreads(), 0);
 
 class Xvfb {
  public:
-  explicit Xvfb(int depth) {
+  explicit Xvfb(int depth) : Xvfb("1280x1024x" + std::to_string(depth)) {}
+  // A server of one screen of the given size, such as "800x600x24".
+  explicit Xvfb(const std::string &screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      const std::string screen = "1280x1024x" + std::to_string(depth);
       const int devnull = ::open("/dev/null", O_WRONLY);
       if (devnull >= 0) {
         dup2(devnull, 1);
@@ -91,6 +92,24 @@ inline const std::string &server(int depth) {
   auto &s = servers[depth];
   if (!s) s = new Xvfb(depth);
   return s->display();
+}
+
+// Points DISPLAY at a server of one screen of width by height pixels at
+// depth 24, started at its first use and stopped at exit; false when it did
+// not start.
+inline bool use_screen(int width, int height) {
+  static std::map<std::string, Xvfb *> servers;
+  static const bool once = (std::atexit([] {
+                              for (auto &s : servers) delete s.second;
+                            }),
+                            true);
+  (void)once;
+  const std::string spec = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  Xvfb *&s = servers[spec];
+  if (!s) s = new Xvfb(spec);
+  if (s->display().empty()) return false;
+  setenv("DISPLAY", s->display().c_str(), 1);
+  return true;
 }
 
 // Points DISPLAY at the server of a depth; false when it did not start.

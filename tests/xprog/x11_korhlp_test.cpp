@@ -28,56 +28,24 @@ namespace {
 const std::string kFixtures = KORVAL_FIXTURES;
 using Clock = std::chrono::steady_clock;
 
-// A private Xvfb of one screen, width x height x 24, killed at the end.
+// A private Xvfb of one screen, width x height x 24, killed at the end,
+// with DISPLAY pointing at it and a connection of the test's own.
 class Server {
  public:
-  Server(int width, int height) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-      const int devnull = ::open("/dev/null", O_WRONLY);
-      if (devnull >= 0) {
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-      }
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-             "tcp", "-noreset", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string num;
-    pollfd p = {fds[0], POLLIN, 0};
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < end) {
-      if (poll(&p, 1, 200) <= 0) continue;
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      num += c;
-    }
-    close(fds[0]);
-    if (num.empty()) return;
-    name_ = ":" + num;
-    setenv("DISPLAY", name_.c_str(), 1);
-    d_ = XOpenDisplay(name_.c_str());
+  Server(int width, int height) : x_(std::to_string(width) + "x" + std::to_string(height) + "x24") {
+    if (x_.display().empty()) return;
+    setenv("DISPLAY", x_.display().c_str(), 1);
+    d_ = XOpenDisplay(x_.display().c_str());
   }
   ~Server() {
     if (d_) XCloseDisplay(d_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
   }
   Server(const Server &) = delete;
   Server &operator=(const Server &) = delete;
   Display *display() const { return d_; }
 
  private:
-  pid_t pid_ = -1;
-  std::string name_;
+  x11test::Xvfb x_;
   Display *d_ = nullptr;
 };
 

@@ -29,67 +29,9 @@ namespace {
 const char *const kKorman = KORVAL_PROGRAM;
 const char *const kManFixtures = KORVAL_FIXTURES "/man";
 
-// An Xvfb server with a screen of the given width (depth 24), started on a
-// free display number and stopped at the end of the test program.
-class Screen {
- public:
-  Screen(int width, int height) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
-      const int devnull = ::open("/dev/null", O_WRONLY);
-      if (devnull >= 0) {
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-      }
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten",
-             "tcp", "-noreset", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    pollfd p = {fds[0], POLLIN, 0};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::string num;
-    while (std::chrono::steady_clock::now() < end) {
-      if (poll(&p, 1, 200) <= 0) continue;
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      num += c;
-    }
-    close(fds[0]);
-    if (!num.empty()) display_ = ":" + num;
-  }
-  ~Screen() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string &display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// The server of a screen width, started at its first use.
-bool use_screen(int width) {
-  static std::map<int, Screen *> screens;
-  static const bool once = (std::atexit([] {
-                              for (auto &s : screens) delete s.second;
-                            }),
-                            true);
-  (void)once;
-  Screen *&s = screens[width];
-  if (!s) s = new Screen(width, width * 3 / 4);
-  if (s->display().empty()) return false;
-  setenv("DISPLAY", s->display().c_str(), 1);
-  return true;
-}
+// The server of a screen width (three quarters as high), started at its
+// first use.
+bool use_screen(int width) { return x11test::use_screen(width, width * 3 / 4); }
 
 // A temporary installation directory with the fixture manual in man/.
 class Manual : public TempDir {
