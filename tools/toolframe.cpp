@@ -82,15 +82,19 @@ int prthdr(const char *chdr) {
   return 0;
 }
 
-void prtver(const char *program) {
+void prtbox(const std::string &text) {
   static const char kFrame[] = "     +--------------------------------------------------------+\n";
-  char inner[128];
-  std::snprintf(inner, sizeof inner, "     |  %s, Version %4.1f", program,
-                static_cast<double>(getver()));
-  std::string line = inner;
+  std::string line = "     |  " + text;
+  // The closing bar stands under the frame's last "+".
   if (line.size() < 62) line.append(62 - line.size(), ' ');
   line += "|\n";
   std::printf("\n%s%s%s\n", kFrame, line.c_str(), kFrame);
+}
+
+void prtver(const char *program) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s, Version %4.1f", program, static_cast<double>(getver()));
+  prtbox(text);
 }
 
 int qqgval(const char *cstr, double *xray, int n) {

@@ -21,6 +21,8 @@
 // device.dat: every line beginning "/*" of the section, with a prompt for
 // RETURN before each 23rd line. 0, or 1 when device.dat cannot be opened.
 int prthdr(const char *chdr);
+// Prints text in the framed box of the version boxes.
+void prtbox(const std::string &text);
 // Prints the framed version box of the program name (upper case, such as
 // "KORDRV") with the library version.
 void prtver(const char *program);

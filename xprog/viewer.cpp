@@ -80,14 +80,7 @@ bool get_path(const char *subdir, std::string &path) {
 }
 
 void print_version(const char *upper_name) {
-  static const char kFrame[] = "     +--------------------------------------------------------+\n";
-  std::string line = "     |  ";
-  line += upper_name;
-  line += ", Version 6.2,";
-  // The closing bar stands under the frame's last "+" (column 63).
-  if (line.size() < 62) line.append(62 - line.size(), ' ');
-  line += "|\n";
-  std::printf("\n%s%s%s\n", kFrame, line.c_str(), kFrame);
+  prtbox(std::string(upper_name) + ", Version 6.2,");
   std::fflush(stdout);
 }
 
