@@ -732,9 +732,7 @@ int drvfil(Aps &a, std::string &written) {
 int print(const std::string &queue, const std::string &file) {
   std::string cmd = "lpr -h";
   if (!queue.empty()) {
-    std::string q = "'";
-    for (char c : queue) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    cmd += " -P" + q + "'";
+    cmd += " -P" + shell_quote(queue, false);
   }
   cmd += " " + shell_quote(file);
   return run_command(cmd, true);

@@ -297,9 +297,9 @@ Emulation split_emulation(const std::string &line) {
   return e;
 }
 
-std::string shell_quote(const std::string &word) {
+std::string shell_quote(const std::string &word, bool name) {
   std::string out = "'";
-  if (!word.empty() && word[0] == '-') out += "./";
+  if (name && !word.empty() && word[0] == '-') out += "./";
   for (char c : word) {
     if (c == '\'') {
       out += "'\\''";

@@ -138,7 +138,9 @@ Emulation split_emulation(const std::string &line);
 // ---------------------------------------------------------------------------
 // A word quoted for the POSIX shell with single quotes; a name beginning
 // with "-" gets "./" in front, so that no command takes it for an option.
-std::string shell_quote(const std::string &word);
+// name: the word is a name of its own (a file), which gets "./" before a
+// leading "-"; false for a word joined to an option, such as lpr's -P.
+std::string shell_quote(const std::string &word, bool name = true);
 // Runs a print command through the shell and waits for it: 0 when it
 // exited with status 0, else 1 after a message with its status or signal.
 // single: cmd is one simple command, which the shell replaces itself with.
