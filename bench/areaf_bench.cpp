@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench_dir.h"
-#include "kernel.h"
+#include "core/kernel.h"
 
 namespace {
 

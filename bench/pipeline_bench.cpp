@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_dir.h"
-#include "kernel.h"
+#include "core/kernel.h"
 
 namespace {
 

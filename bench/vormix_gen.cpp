@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel.h"
+#include "core/kernel.h"
 
 int main(int argc, char **argv) {
   const bool lines = argc == 4 && std::strcmp(argv[3], "lines") == 0;

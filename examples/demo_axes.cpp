@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "axis.h"
-#include "blocks.h"
-#include "kernel.h"
+#include "axes/axis.h"
+#include "core/blocks.h"
+#include "core/kernel.h"
 
 namespace {
 

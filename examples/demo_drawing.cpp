@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "blocks.h"
-#include "kernel.h"
+#include "core/blocks.h"
+#include "core/kernel.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // library's internal interface.
 #include <vector>
 
-#include "blocks.h"
-#include "kernel.h"
+#include "core/blocks.h"
+#include "core/kernel.h"
 
 namespace {
 

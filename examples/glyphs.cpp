@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "blocks.h"
-#include "kernel.h"
-#include "text.h"
+#include "core/blocks.h"
+#include "core/kernel.h"
+#include "text/text.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "aps_unx.h"
-#include "kernel.h"
+#include "core/kernel.h"
 #include "korval.h"
 #include "toolframe.h"
 

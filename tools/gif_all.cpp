@@ -24,7 +24,7 @@
 #include "gif_all.h"
 #include "imgframe.h"
 #include "korval.h"
-#include "raster.h"
+#include "devices/raster.h"
 #include "toolframe.h"
 
 namespace korgif {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "hpj_unx.h"
-#include "kernel.h"
+#include "core/kernel.h"
 
 namespace korhpj {
 namespace {

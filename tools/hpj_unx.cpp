@@ -17,7 +17,7 @@
 #include <string>
 
 #include "hpj_unx.h"
-#include "kernel.h"
+#include "core/kernel.h"
 #include "toolframe.h"
 
 namespace korhpj {

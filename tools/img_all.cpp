@@ -18,7 +18,7 @@
 #include "img_all.h"
 #include "imgframe.h"
 #include "korval.h"
-#include "raster.h"
+#include "devices/raster.h"
 #include "toolframe.h"
 
 namespace korimg {

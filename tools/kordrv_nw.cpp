@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel.h"
+#include "core/kernel.h"
 #include "kordrv_nw.h"
 #include "toolframe.h"
 

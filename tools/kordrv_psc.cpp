@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel.h"
+#include "core/kernel.h"
 #include "kordrv_nw.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace kordrv {
 namespace {

@@ -14,7 +14,7 @@
 #include <limits>
 #include <memory>
 
-#include "kernel.h"
+#include "core/kernel.h"
 #include "kordrv_nw.h"
 
 namespace kordrv {

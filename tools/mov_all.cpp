@@ -16,7 +16,7 @@
 #include "korval.h"
 #include "mov_all.h"
 #include "toolframe.h"
-#include "window.h"
+#include "devices/window.h"
 
 namespace kormov {
 

@@ -18,7 +18,7 @@
 
 #include "imgframe.h"
 #include "korval.h"
-#include "raster.h"
+#include "devices/raster.h"
 #include "tif_dec.h"
 #include "toolframe.h"
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel.h"
+#include "core/kernel.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "kernel.h"
+#include "core/kernel.h"
 
 // ---------------------------------------------------------------------------
 // Help sections and the version box

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel.h"
+#include "core/kernel.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "blocks.h"
-#include "kernel.h"
+#include "core/blocks.h"
+#include "core/kernel.h"
 #include "korval.h"
 
 namespace fs = std::filesystem;
@@ -394,7 +394,7 @@ CodeWarnings library_warnings() {
   CodeWarnings w;
   const std::regex call(R"(\b(warnin|warni1|warnc1|warn|warn_file)\s*\(\s*([0-9]+)\b)");
   const std::regex text(R"re(\bqqserr\s*\(\s*"([^"]*)"\s*\))re");
-  for (const auto &entry : fs::directory_iterator(source_dir() / "lib")) {
+  for (const auto &entry : fs::recursive_directory_iterator(source_dir() / "lib")) {
     if (entry.path().extension() != ".cpp") continue;
     const std::string src = read_file(entry.path());
     for (auto it = std::sregex_iterator(src.begin(), src.end(), call); it != std::sregex_iterator();

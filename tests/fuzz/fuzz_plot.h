@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "kernel.h"
+#include "core/kernel.h"
 #include "korval.h"
 #include "kordrv_nw.h"
 

@@ -36,7 +36,7 @@
 #include <string>
 
 #include "hpj_unx.h"
-#include "kernel.h"
+#include "core/kernel.h"
 #include "work_dir.h"
 #include "korval.h"
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel.h"
+#include "core/kernel.h"
 #include "korval.h"
 #include "kordrv_nw.h"
 #include "work_dir.h"

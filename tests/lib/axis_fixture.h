@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "axis.h"
-#include "blocks.h"
+#include "axes/axis.h"
+#include "core/blocks.h"
 #include "capture.h"
-#include "kernel.h"
+#include "core/kernel.h"
 #include "pens.h"
-#include "text.h"
+#include "text/text.h"
 #include "tmpdir.h"
 
 class AxisPlot : public ::testing::Test {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "blocks.h"
-#include "kernel.h"
+#include "core/blocks.h"
+#include "core/kernel.h"
 
 // Everything written to a stream so far; the stream stays at its end.
 inline std::string stream_text(FILE *fp) {

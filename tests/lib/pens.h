@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "blocks.h"
-#include "kernel.h"
+#include "core/blocks.h"
+#include "core/kernel.h"
 
 // One point handed to xjdraw, with the colour current at that moment.
 struct Pen {

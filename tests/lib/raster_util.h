@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "blocks.h"
-#include "kernel.h"
-#include "raster.h"
+#include "core/blocks.h"
+#include "core/kernel.h"
+#include "devices/raster.h"
 
 namespace rt {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "blocks.h"
+#include "core/blocks.h"
 #include "capture.h"
-#include "kernel.h"
+#include "core/kernel.h"
 #include "pens.h"
-#include "text.h"
+#include "text/text.h"
 #include "tmpdir.h"
 
 class TextPlot : public ::testing::Test {

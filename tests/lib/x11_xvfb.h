@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "window.h"
+#include "devices/window.h"
 
 namespace x11test {
 

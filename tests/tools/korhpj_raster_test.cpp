@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "hpj_unx.h"
-#include "kernel.h"
+#include "core/kernel.h"
 #include "printer_decode.h"
 #include "tool_run.h"
 

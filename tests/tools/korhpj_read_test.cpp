@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hpj_unx.h"
-#include "kernel.h"
+#include "core/kernel.h"
 #include "tool_run.h"
 
 namespace {

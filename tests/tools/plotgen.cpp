@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel.h"
+#include "core/kernel.h"
 
 namespace {
 

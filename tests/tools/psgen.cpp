@@ -21,8 +21,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel.h"
-#include "text.h"
+#include "core/kernel.h"
+#include "text/text.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel.h"
+#include "core/kernel.h"
 #include "tool_run.h"
 #include "x11_tool.h"
 

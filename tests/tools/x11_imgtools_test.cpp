@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "image_files.h"
-#include "kernel.h"
+#include "core/kernel.h"
 #include "korval.h"
 #include "x11_image.h"
 #include "x11_tool.h"

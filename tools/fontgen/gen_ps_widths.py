@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generate lib/pswidth.cpp, the character width tables of the standard
+"""Generate lib/text/pswidth.cpp, the character width tables of the standard
 PostScript printer fonts.
 
 Run by hand, from the top of the source tree, when the tables must be made
@@ -7,7 +7,7 @@ again (the build never runs it):
 
     python3 tools/fontgen/gen_ps_widths.py [--afm-dir DIR] [-o FILE]
 
-It writes lib/pswidth.cpp (or FILE).  DIR defaults to
+It writes lib/text/pswidth.cpp (or FILE).  DIR defaults to
 /usr/share/fonts/type1/urw-base35, the metric files of Debian's package
 fonts-urw-base35 (apt-get install fonts-urw-base35), whose fonts are metric-compatible with
 the standard 35 PostScript fonts.  Python 3 standard library only.
@@ -124,10 +124,10 @@ def widths_of(path):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description="Generate lib/pswidth.cpp.")
+    parser = argparse.ArgumentParser(description="Generate lib/text/pswidth.cpp.")
     parser.add_argument("--afm-dir", default="/usr/share/fonts/type1/urw-base35")
     parser.add_argument("-o", "--output",
-                        default=os.path.join(here, "..", "..", "lib", "pswidth.cpp"))
+                        default=os.path.join(here, "..", "..", "lib", "text", "pswidth.cpp"))
     args = parser.parse_args()
     afmdir = args.afm_dir
     tables = [None] * (NTABLES + 1)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generate lib/fontdata.cpp, the stroke-font tables of the library.
+"""Generate lib/text/fontdata.cpp, the stroke-font tables of the library.
 
 Run by hand, from anywhere, when the tables must be made again (the build
 never runs it):
@@ -7,7 +7,7 @@ never runs it):
     python3 tools/fontgen/gen_stroke_fonts.py [--hershey-dir DIR] [-o FILE]
         [--preview SHEET.ps [--preview-cell POINTS] [--preview-only NAMES]]
 
-It writes lib/fontdata.cpp (or FILE).  DIR defaults to
+It writes lib/text/fontdata.cpp (or FILE).  DIR defaults to
 /usr/share/hershey-fonts, the .jhf files of Debian's package
 hershey-fonts-data (apt-get install hershey-fonts-data); the simple fonts
 come from simple_font.txt beside this script.  With --preview it also writes
@@ -44,7 +44,7 @@ Cyrillic           20 x 21, from cyrilc_1.jhf and cyrillic.jhf, see
 Coordinates: the Hershey point (x, y) becomes (x - left bound, 9 - y): the
 base line at 0, capitals 21 high, x from the glyph's left bound.
 
-Record format (see lib/fontdata.h): per glyph [length, then per stroke the
+Record format (see lib/text/fontdata.h): per glyph [length, then per stroke the
 point count and the 1-based first point, a negative count adding an offset
 word]; offsets are stored doubled (they are scaled by 0.5 when drawn), so
 strokes can sit on half units.  The generator joins strokes that meet end to
@@ -716,10 +716,10 @@ def write_preview(path, built, cell=46):
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Generate lib/fontdata.cpp.")
+    parser = argparse.ArgumentParser(description="Generate lib/text/fontdata.cpp.")
     parser.add_argument("--hershey-dir", default="/usr/share/hershey-fonts")
     parser.add_argument("-o", "--output",
-                        default=os.path.join(HERE, "..", "..", "lib", "fontdata.cpp"))
+                        default=os.path.join(HERE, "..", "..", "lib", "text", "fontdata.cpp"))
     parser.add_argument("--preview", help="also write a PostScript glyph sheet")
     parser.add_argument("--preview-cell", type=float, default=46,
                         help="size of a glyph's cell on the sheet, in points")
