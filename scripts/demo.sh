@@ -11,13 +11,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/normal"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target korval_demo korval_demo_drawing korval_demo_axes korval_demo_maps \
-  korval_glyphs kordrv_nw korgif koraps korhlp korman -j "$(nproc 2>/dev/null || echo 4)"
+  korval_glyphs kordrv_nw korgif koraps korhlp korman kordrv -j "$(nproc 2>/dev/null || echo 4)"
 
 out="$top/build/demo"
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
 export KORVAL="$out"
+# The device records, for the programs that print and the front end's list.
+cp "$top/data/device.dat" "$out/"
 "$build/examples/korval_demo"
 "$build/examples/korval_demo_drawing"
 render() { gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -sOutputFile="$out/$2" "$out/$1"; }
@@ -62,8 +64,9 @@ gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r100 -dFirstPage=1 -dLastPage=1
   -sOutputFile="$out/readme.png" "$out/readme.ps"
 echo "Files in $out:"
 find "$out" -type f | sort | sed 's/^/  /'
-# On a machine with a display, the two documentation viewers can be tried
-# (they are not started here).
+# On a machine with a display, the Motif programs can be tried (they are
+# not started here).
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   echo "Documentation viewers: KORVAL=$top/data $build/xprog/korhlp and KORVAL=$top/data $build/xprog/korman"
+  echo "Front end of the plot-file driver: (cd $out && KORVAL=$out PATH=$build/tools:\$PATH $build/xprog/kordrv)"
 fi

@@ -136,7 +136,7 @@ int qqsvlt(const char *cfil, ColourTable &table) {
     if (table.nentry == 256) {
       std::printf(" <<<< Too many records in %s!\n", cfil);
       std::fclose(fp);
-      return 1;
+      return 2;
     }
     table.xred[table.nentry] = r;
     table.xgreen[table.nentry] = g;

@@ -46,8 +46,9 @@ struct ColourTable {
   float xblue[256];
   int nentry;  // records read, 0..256
 };
-// Reads the colour-table file cfil ("%f %f %f" records): 0, or 1 after a
-// message.
+// Reads the colour-table file cfil ("%f %f %f" records): 0; 1 after a
+// message when it cannot be opened, 2 after one when it holds more than 256
+// records.
 int qqsvlt(const char *cfil, ColourTable &table);
 
 // Cuts s after its last character that is neither a blank nor a newline.

@@ -30,12 +30,11 @@ namespace {
 // The fallbacks of the text font after the layout's default.
 const char *const kTextFallbacks[] = {"*terminal14*", "*Terminal*18*", "*rom17*"};
 
-// Sets a font list on a widget when the font loaded.
+}  // namespace
+
 void give_font(Widget w, const Font &f) {
   if (f.loaded) XtVaSetValues(w, XmNfontList, f.list, nullptr);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Command line, installation directory, version box
@@ -237,10 +236,24 @@ int visible_count(size_t n) { return n == 0 ? 1 : static_cast<int>(n); }
 }  // namespace
 
 Widget create_scrolled_list(Shell &sh, Widget parent, const std::vector<std::string> &items,
-                            int selected, XtCallbackProc cb) {
-  Widget sw = XtVaCreateManagedWidget("swindow", xmScrolledWindowWidgetClass, parent, XmNwidth,
-                                      sh.size.list_width, XmNscrollingPolicy, XmAUTOMATIC,
-                                      XmNscrollBarDisplayPolicy, XmAS_NEEDED, nullptr);
+                            int selected, XtCallbackProc cb, const ListLook &look) {
+  Arg sargs[5];
+  int ns = 0;
+  XtSetArg(sargs[ns], XmNwidth, sh.size.list_width);
+  ++ns;
+  XtSetArg(sargs[ns], XmNscrollingPolicy, XmAUTOMATIC);
+  ++ns;
+  XtSetArg(sargs[ns], XmNscrollBarDisplayPolicy,
+           look.bars_always ? static_cast<int>(XmSTATIC) : static_cast<int>(XmAS_NEEDED));
+  ++ns;
+  XtSetArg(sargs[ns], XmNborderWidth, look.border);
+  ++ns;
+  if (look.height > 0) {
+    XtSetArg(sargs[ns], XmNheight, look.height);
+    ++ns;
+  }
+  Widget sw = XmCreateScrolledWindow(parent, const_cast<char *>("swindow"), sargs, ns);
+  XtManageChild(sw);
   std::vector<XmString> strings = make_items(sh, items);
   Arg args[5];
   int n = 0;

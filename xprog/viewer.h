@@ -136,6 +136,9 @@ bool load_font(Display *d, const char *name, const char *tag, Font &f);
 // "*terminal14*", "*Terminal*18*" and "*rom17*", until one loads.
 void load_text_font(Shell &sh, const Settings &s);
 
+// Gives w the font list of f when f loaded.
+void give_font(Widget w, const Font &f);
+
 // A compound string meant for font f (made with its tag).
 XmString make_string(const char *text, const Font &f);
 
@@ -159,8 +162,15 @@ Widget create_row_column(Shell &sh, Widget parent);
 // width: single selection, all items visible, the label font; selected is
 // the position (from 1) of the item selected at the start, 0 for none. cb
 // gets the single-selection callbacks with client data sh.
+// look: the scrolled window's height (0: from the list), its scroll bars
+// always shown, its border width.
+struct ListLook {
+  int height = 0;
+  bool bars_always = false;
+  int border = 0;
+};
 Widget create_scrolled_list(Shell &sh, Widget parent, const std::vector<std::string> &items,
-                            int selected, XtCallbackProc cb);
+                            int selected, XtCallbackProc cb, const ListLook &look = {});
 
 // Replaces the items of a list made by create_scrolled_list.
 void set_list_items(Shell &sh, Widget list, const std::vector<std::string> &items);

@@ -173,10 +173,10 @@ TEST(Qqsvlt, ReadsUpTo256RecordsOfThreeNumbers) {
   };
   const std::vector<Case> cases = {
       {"full.vlt", table, 0, 256, ""},
-      {"over.vlt", table + "1 1 1\n", 1, 256, " <<<< Too many records in over.vlt!\n"},
+      {"over.vlt", table + "1 1 1\n", 2, 256, " <<<< Too many records in over.vlt!\n"},
       {"empty.vlt", "", 0, 0, ""},
       // Text that is no number stops the reader, so every read counts.
-      {"text.vlt", "1 0 0\nred green blue\n", 1, 256, " <<<< Too many records in text.vlt!\n"},
+      {"text.vlt", "1 0 0\nred green blue\n", 2, 256, " <<<< Too many records in text.vlt!\n"},
       {"missing.vlt", "", 1, -1, " <<<< Open error in missing.vlt!\n"},
   };
   for (const Case &c : cases) {
