@@ -17,6 +17,11 @@
 //     stroke after scaling by 0.5 (stroked glyphs) or 2.0 (filled glyphs);
 //   - a character count: the alphabet covers codes 32 .. 31 + count.
 // The word counts are the sizes of the arrays.
+// Layout: the simple glyphs sit in a 6-unit cell that carries its own
+// spacing. The complex glyphs start at x = 0 (italic and script: their ink at
+// or above the base line; tails below it may reach left), since a character
+// advances by its largest x plus the alphabet's gap alone; their punctuation
+// stands on the base line, the tails of comma and semicolon below it.
 #ifndef KORVAL_FONTDATA_H
 #define KORVAL_FONTDATA_H
 

@@ -156,7 +156,7 @@ def main():
     w("// Each table holds the widths of the codes 32..133 in units of 9/64 of a\n")
     w("// thousandth of the em, two per word: high byte the even code, low byte the\n")
     w("// following odd code.\n\n")
-    w('#include "fontdata.h"\n\n// clang-format off\n')
+    w('#include "text/fontdata.h"\n\n// clang-format off\n')
     w("extern const char *const kPsFontNames[kPsFontCount] = {\n")
     for name, _, _ in FONTS:
         w('    "%s",\n' % name)

@@ -42,7 +42,12 @@ Cyrillic           20 x 21, from cyrilc_1.jhf and cyrillic.jhf, see
                    build_cyrillic for the slots
 
 Coordinates: the Hershey point (x, y) becomes (x - left bound, 9 - y): the
-base line at 0, capitals 21 high, x from the glyph's left bound.
+base line at 0, capitals 21 high.  Each complex glyph is then moved along the
+base line so that its ink starts at x = 0 (for the italic and the script:
+its ink at or above the base line, see Table), because the text routines
+space characters by the glyph's largest x plus the alphabet's gap alone.
+The period, comma, colon and semicolon of the complex Roman are moved onto
+the base line (see punctuation_on_base_line).
 
 Record format (see lib/text/fontdata.h): per glyph [length, then per stroke the
 point count and the 1-based first point, a negative count adding an offset
@@ -175,6 +180,18 @@ def bbox(strokes):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+def left_bound(strokes, rule):
+    """The x that a glyph's left edge is measured from: its leftmost point
+    ("ink"), or its leftmost point at or above the base line ("above"; the
+    leftmost point of all when the whole glyph lies below the base line)."""
+    if rule == "ink":
+        return bbox(strokes)[0]
+    if rule == "above":
+        xs = [x for s in strokes for x, y in s if y >= 0]
+        return min(xs) if xs else bbox(strokes)[0]
+    raise SystemExit("unknown left-edge rule %r" % (rule,))
+
+
 # ---------------------------------------------------------------------------
 # Table builder
 
@@ -198,13 +215,25 @@ class Table:
 
     origin: new runs are stored with their first point at (0, 0) and placed
     by an offset (the simple fonts); otherwise runs keep their coordinates
-    and only reused or half-unit strokes carry an offset."""
+    and only reused or half-unit strokes carry an offset.
 
-    def __init__(self, name, origin, coords=None):
+    left_edge: how each glyph is moved along the base line.  The alphabets
+    whose characters are spaced by the gap of the alphabet table need their
+    ink to start at x = 0: a glyph's advance is its largest x plus that gap,
+    so any room left of the ink would be added to the gap and spread the
+    letters.  "ink" moves the leftmost point of the glyph to x = 0; "above"
+    moves the leftmost point at or above the base line to x = 0 and lets the
+    tails below it reach further left, under the letter before, as the
+    slanted and joined letters are drawn (the loop of a script j, the tail
+    of an italic f); None keeps the glyph where it is (the simple fonts,
+    whose cell carries its own spacing)."""
+
+    def __init__(self, name, origin, coords=None, left_edge=None):
         self.name = name
         self.origin = origin
         self.coords = coords if coords is not None else []
         self.records = []
+        self.left_edge = left_edge
 
     def _find(self, pts):
         """An existing run with the shape of pts: (index, doubled offset)."""
@@ -252,6 +281,8 @@ class Table:
         return [-len(pts), s + 1, pack(dx2, dy2)]
 
     def add(self, label, strokes):
+        if self.left_edge is not None:
+            strokes = shifted(strokes, -left_bound(strokes, self.left_edge), 0)
         words = []
         for s in strokes:
             words += self.stroke_words(s)
@@ -447,12 +478,34 @@ def hershey_strokes(strokes):
     return join(clean(strokes))
 
 
+def punctuation_on_base_line(roman, code, strokes):
+    """The period, comma, colon and semicolon of timesr.jhf float above the
+    base line (by the height of the period's lowest point), and the comma's
+    tail ends on the base line.  Their dots are set on the base line, which
+    takes the tails of the comma and the semicolon below it; the upper dots
+    of the colon and the semicolon are set at the x-height (the top of "x"),
+    so that these marks sit where the letters and digits beside them do."""
+    sink = bbox(roman.glyph(ord(".")))[1]
+    x_height = bbox(roman.glyph(ord("x")))[3]
+    out = []
+    for st in strokes:
+        y0, y1 = min(p[1] for p in st), max(p[1] for p in st)
+        if code in ":;" and 2 * y0 > x_height:
+            out += shifted([st], 0, x_height - y1)  # the upper dot
+        else:
+            out += shifted([st], 0, -sink)
+    return out
+
+
 def build_roman(hdir):
     roman = HersheySet(hdir, "timesr")
     shapes = accent_shapes(roman)
-    t = Table("complex Roman", origin=False)
+    t = Table("complex Roman", origin=False, left_edge="ink")
     for code in range(33, 127):
-        t.add(chr(code), hershey_strokes(roman.glyph(code)))
+        strokes = hershey_strokes(roman.glyph(code))
+        if chr(code) in ".,:;":
+            strokes = punctuation_on_base_line(roman, chr(code), strokes)
+        t.add(chr(code), strokes)
     for code, (letter, accent) in zip(range(127, 178), NATIONAL):
         if letter == "ss":
             strokes = SHARP_S
@@ -468,7 +521,7 @@ def build_roman(hdir):
 
 def build_greek(hdir):
     greek = HersheySet(hdir, "timesg")
-    t = Table("complex Greek", origin=False)
+    t = Table("complex Greek", origin=False, left_edge="ink")
     for code in list(range(65, 91)) + list(range(97, 123)):
         t.add(chr(code), hershey_strokes(greek.glyph(code)))
     return t
@@ -510,7 +563,7 @@ def build_math(hdir):
     slots = [m[0] for m in MATH_SYMBOLS]
     if slots != [chr(c) for c in list(range(65, 91)) + list(range(97, 123))]:
         raise SystemExit("MATH_SYMBOLS must fill A..Z a..z in order")
-    t = Table("mathematical symbols", origin=False)
+    t = Table("mathematical symbols", origin=False, left_edge="ink")
     for slot, src, code, name in MATH_SYMBOLS:
         t.add("%s %s" % (slot, name), hershey_strokes(sets[src].glyph(code)))
     return t
@@ -535,7 +588,7 @@ ITALIC_DIERESIS = {"a": (14, 18), "o": (13, 18), "u": (14, 18)}
 def build_italic(hdir):
     ital = HersheySet(hdir, "timesi")
     dot = source_dot(ital)
-    t = Table("complex italic", origin=False)
+    t = Table("complex italic", origin=False, left_edge="above")
     for code in range(97, 123):
         t.add(chr(code), hershey_strokes(ital.glyph(code)))
     for letter in "aou":
@@ -564,7 +617,7 @@ SCRIPT_SHARP_S = [
 def build_script(hdir):
     scr = HersheySet(hdir, "scriptc")
     dot = source_dot(scr)
-    t = Table("script", origin=False)
+    t = Table("script", origin=False, left_edge="above")
     for code in list(range(65, 91)) + list(range(97, 123)):
         t.add(chr(code), hershey_strokes(scr.glyph(code)))
     for letter in "AOUaou":
@@ -610,7 +663,7 @@ def build_cyrillic(hdir):
         mirrored = [[(x0 + x1 - x, y) for x, y in st] for st in es]
         return join(clean(mirrored + [[(x0 + 5, 7), (x1 - 1, 7)]]))
 
-    t = Table("Cyrillic", origin=False)
+    t = Table("Cyrillic", origin=False, left_edge="ink")
     t.add("YU", letter(translit, CYR_LAST_UPPER["YU"]))
     t.add("YA", letter(translit, CYR_LAST_UPPER["YA"]))
     t.add("YO", yo(True))
@@ -662,7 +715,7 @@ def write_cpp(path, built):
         w("// %-20s %11d %13d %8d %11d\n" % (name, len(coords) if coords is not None else 0,
                                           len(table.stroke_index()), len(table.records),
                                           chars))
-    w("\n#include \"fontdata.h\"\n\n// clang-format off\n")
+    w("\n#include \"text/fontdata.h\"\n\n// clang-format off\n")
     for (prefix, chars), (name, table, coords) in zip(TABLES, built):
         w("\n// %s\n" % name)
         if prefix == "kSimpleGreek":

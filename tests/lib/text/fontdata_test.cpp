@@ -22,6 +22,14 @@ namespace {
 // How an alphabet maps a character index k = code - 31 to its glyph index.
 enum class Mapping { Base, Special, Script, Italic, Cyrillic };
 
+// Where a glyph's strokes start along the base line. The text routines space
+// characters by the glyph's largest x plus the alphabet's gap, so the ink of
+// the complex alphabets starts at x = 0: Ink, the leftmost point of the glyph;
+// Above, the leftmost point at or above the base line (tails below it, as of
+// the italic f or the script j, reach left under the letter before). Cell:
+// the simple fonts keep their 6-unit cell with its spacing built in.
+enum class LeftEdge { Cell, Ink, Above };
+
 struct Font {
   const char *name;
   const int16_t *coords;
@@ -32,26 +40,27 @@ struct Font {
   int records;  // glyph records the table must hold
   int box;      // box height in font units
   Mapping mapping;
+  LeftEdge edge;
 };
 
 std::vector<Font> fonts() {
   return {
       {"simple base", kSimpleBaseCoords, kSimpleBaseCoordWords, kSimpleBaseStrokes,
-       kSimpleBaseStrokeWords, kSimpleBaseChars, 101, 7, Mapping::Base},
+       kSimpleBaseStrokeWords, kSimpleBaseChars, 101, 7, Mapping::Base, LeftEdge::Cell},
       {"simple Greek", kSimpleGreekCoords, kSimpleGreekCoordWords, kSimpleGreekStrokes,
-       kSimpleGreekStrokeWords, kSimpleGreekChars, 52, 7, Mapping::Special},
+       kSimpleGreekStrokeWords, kSimpleGreekChars, 52, 7, Mapping::Special, LeftEdge::Cell},
       {"complex Roman", kComplexRomanCoords, kComplexRomanCoordWords, kComplexRomanStrokes,
-       kComplexRomanStrokeWords, kComplexRomanChars, 145, 21, Mapping::Base},
+       kComplexRomanStrokeWords, kComplexRomanChars, 145, 21, Mapping::Base, LeftEdge::Ink},
       {"complex Greek", kComplexGreekCoords, kComplexGreekCoordWords, kComplexGreekStrokes,
-       kComplexGreekStrokeWords, kComplexGreekChars, 52, 21, Mapping::Special},
+       kComplexGreekStrokeWords, kComplexGreekChars, 52, 21, Mapping::Special, LeftEdge::Ink},
       {"math symbols", kMathSymbolCoords, kMathSymbolCoordWords, kMathSymbolStrokes,
-       kMathSymbolStrokeWords, kMathSymbolChars, 52, 21, Mapping::Special},
+       kMathSymbolStrokeWords, kMathSymbolChars, 52, 21, Mapping::Special, LeftEdge::Ink},
       {"complex italic", kComplexItalicCoords, kComplexItalicCoordWords, kComplexItalicStrokes,
-       kComplexItalicStrokeWords, kComplexItalicChars, 29, 21, Mapping::Italic},
+       kComplexItalicStrokeWords, kComplexItalicChars, 29, 21, Mapping::Italic, LeftEdge::Above},
       {"script", kScriptCoords, kScriptCoordWords, kScriptStrokes, kScriptStrokeWords, kScriptChars,
-       59, 21, Mapping::Script},
+       59, 21, Mapping::Script, LeftEdge::Above},
       {"Cyrillic", kCyrillicCoords, kCyrillicCoordWords, kCyrillicStrokes, kCyrillicStrokeWords,
-       kCyrillicChars, 66, 21, Mapping::Cyrillic},
+       kCyrillicChars, 66, 21, Mapping::Cyrillic, LeftEdge::Ink},
   };
 }
 
@@ -258,7 +267,94 @@ TEST(StrokeTables, CapitalsStandOnTheBaseLineAndReachTheBoxHeight) {
     const Box b = bounds(glyph(f, g - 1));
     EXPECT_EQ(b.y0, 0);
     EXPECT_EQ(b.y1, f.box);
-    EXPECT_GT(b.x0, 0);
+    if (f.edge == LeftEdge::Cell) {
+      EXPECT_GT(b.x0, 0) << "the simple cell keeps room on the left";
+    } else {
+      EXPECT_EQ(b.x0, 0) << "a complex glyph starts at x = 0";
+    }
+  }
+}
+
+// The leftmost x of a glyph's points, of all of them or only of those at or
+// above the base line (1e9 when there are none).
+double leftmost(const std::vector<Stroke> &g, bool aboveOnly) {
+  double x = 1e9;
+  for (const Stroke &s : g)
+    for (const Pt &p : s)
+      if (!aboveOnly || p.y >= 0) x = std::min(x, p.x);
+  return x;
+}
+
+// No complex glyph carries room on its left on top of the alphabet's gap.
+TEST(StrokeTables, ComplexGlyphsStartAtTheirLeftEdge) {
+  for (const Font &f : fonts()) {
+    if (f.edge == LeftEdge::Cell) continue;
+    SCOPED_TRACE(f.name);
+    int tails = 0;
+    for (int r = 1; r <= f.records; ++r) {
+      const std::vector<Stroke> g = glyph(f, r);
+      SCOPED_TRACE("record " + std::to_string(r));
+      if (f.edge == LeftEdge::Ink) {
+        EXPECT_EQ(leftmost(g, false), 0);
+      } else {
+        EXPECT_EQ(leftmost(g, true), 0) << "the ink above the base line starts at x = 0";
+        if (leftmost(g, false) < 0) ++tails;
+      }
+    }
+    // The italic f, j and p and the script's looped descenders do reach left.
+    if (f.edge == LeftEdge::Above) {
+      EXPECT_GE(tails, 3);
+    }
+  }
+}
+
+// The complex Roman "A" has exactly the lines of the example record of the
+// stroke-font format: serif (0,0)-(6,0), the sides (2,0)-(9,21)-(16,0), the
+// same serif moved by (12,0), the second stroke of the right side
+// (15,0)-(9,18) and the cross bar (4,6)-(13,6).
+TEST(StrokeTables, ComplexRomanAHasTheLayoutOfTheExampleRecord) {
+  using Seg = std::pair<Pt, Pt>;
+  auto segments = [](const std::vector<Stroke> &g) {
+    std::set<Seg> out;
+    for (const Stroke &s : g)
+      for (size_t i = 1; i < s.size(); ++i)
+        out.insert(s[i] < s[i - 1] ? Seg{s[i], s[i - 1]} : Seg{s[i - 1], s[i]});
+    return out;
+  };
+  const std::vector<Stroke> expected = {
+      {{0, 0}, {6, 0}},   {{2, 0}, {9, 21}, {16, 0}}, {{12, 0}, {18, 0}},
+      {{15, 0}, {9, 18}}, {{4, 6}, {13, 6}},
+  };
+  EXPECT_EQ(segments(glyph(fonts()[2], 'A' - 32)), segments(expected));
+}
+
+// Period, comma, colon and semicolon sit on the base line like the digits
+// beside them, so that "3.14" does not read as "3" centred dot "14"; the tails
+// of the comma and the semicolon go below the base line.
+TEST(StrokeTables, PunctuationSitsOnTheBaseLine) {
+  const std::vector<Font> all = fonts();
+  for (int fi : {0, 2}) {
+    const Font &f = all[fi];
+    SCOPED_TRACE(f.name);
+    auto g = [&f](char c) { return glyph(f, c - 32); };
+    const Box period = bounds(g('.')), comma = bounds(g(',')), colon = bounds(g(':')),
+              semi = bounds(g(';')), x = bounds(g('x'));
+    for (char digit : {'1', '3', '4'}) EXPECT_EQ(bounds(g(digit)).y0, 0) << digit;
+    EXPECT_EQ(period.y0, 0);
+    EXPECT_LE(period.y1, f.box / 4.0) << "a period this high reads as a centred dot";
+    EXPECT_EQ(colon.y0, 0);
+    EXPECT_LT(comma.y0, 0) << "the comma's tail goes below the base line";
+    EXPECT_LT(semi.y0, 0);
+    EXPECT_GE(comma.y0, -f.box / 4.0);
+    // The comma is the period with a tail; the colon and the semicolon add
+    // the same upper dot, which sits in the upper half of the x-height and
+    // not above it.
+    EXPECT_TRUE(drawsAll(g(','), g('.')));
+    EXPECT_TRUE(drawsAll(g(':'), g('.')));
+    EXPECT_TRUE(drawsAll(g(';'), g(',')));
+    EXPECT_EQ(colon.y1, semi.y1);
+    EXPECT_LE(colon.y1, x.y1);
+    EXPECT_GT(colon.y1, x.y1 / 2);
   }
 }
 
@@ -280,8 +376,8 @@ TEST(StrokeTables, SimpleGlyphsStayInTheirCell) {
   }
 }
 
-// Every complex glyph has ink, starts near its left bound and keeps its
-// coordinates in a sane range around the 20 by 21 box.
+// Every complex glyph has ink and keeps its coordinates in a sane range
+// around the 20 by 21 box.
 TEST(StrokeTables, ComplexGlyphsHaveInkInTheirBox) {
   const std::vector<Font> all = fonts();
   for (size_t fi = 2; fi < all.size(); ++fi) {
@@ -289,7 +385,11 @@ TEST(StrokeTables, ComplexGlyphsHaveInkInTheirBox) {
     for (int r = 1; r <= f.records; ++r) {
       const Box b = bounds(glyph(f, r));
       SCOPED_TRACE(std::string(f.name) + " record " + std::to_string(r));
-      EXPECT_GT(b.x1, 0) << "no advance width";
+      // A glyph's advance is its largest x; only a vertical bar ("|"), which
+      // starts and ends at x = 0, has none and takes the gap alone.
+      if (b.x0 != b.x1) {
+        EXPECT_GT(b.x1, 0) << "no advance width";
+      }
       EXPECT_GT(b.x1 - b.x0 + b.y1 - b.y0, 0);
       EXPECT_GE(b.x0, -8);
       EXPECT_LE(b.x1, 40);
@@ -346,7 +446,9 @@ TEST(StrokeTables, SimpleGreekUsesThePointsAfterTheBaseGlyphs) {
 }
 
 // The national letters are their base letter plus an accent above it (a
-// cedilla below it, a slash through it).
+// cedilla below it, a slash through it). A composed glyph starts at x = 0 as
+// every glyph does, so where the accent reaches further left than the letter
+// (the dieresis of I), the whole letter is drawn a little further right.
 TEST(StrokeTables, NationalLettersContainTheirBaseLetters) {
   const Font roman = fonts()[2];
   struct Case {
@@ -363,13 +465,32 @@ TEST(StrokeTables, NationalLettersContainTheirBaseLetters) {
       {169, 'E', 1},  {170, 'I', 1},  {171, 'O', 1}, {172, 'U', 1}, {173, 'a', 1}, {174, 'e', 1},
       {176, 'o', 1},  {177, 'u', 1},
   };
+  // Where `nat` draws all of `base`: the shifts to the right, by 0 to 2
+  // units in half units, at which it does.
+  auto placed = [](const std::vector<Stroke> &nat, const std::vector<Stroke> &base) {
+    std::vector<double> at;
+    for (int half = 0; half <= 4; ++half) {
+      std::vector<Stroke> g = base;
+      for (Stroke &s : g)
+        for (Pt &p : s) p.x += 0.5 * half;
+      if (drawsAll(nat, g)) at.push_back(0.5 * half);
+    }
+    return at;
+  };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.code);
     const std::vector<Stroke> nat = glyph(roman, c.code - 32);
     const std::vector<Stroke> base = glyph(roman, c.base - 32);
-    EXPECT_TRUE(drawsAll(nat, base)) << "does not draw all of " << c.base;
-    EXPECT_GT(nat.size(), base.size() / 2);
     const Box bn = bounds(nat), bb = bounds(base);
+    const std::vector<double> at = placed(nat, base);
+    ASSERT_EQ(at.size(), 1u) << "does not draw all of " << c.base << " at one place";
+    if (at[0] > 0)
+      for (const Stroke &s : nat)
+        for (const Pt &p : s)
+          if (p.x == 0) {
+            EXPECT_TRUE(p.y > bb.y1 || p.y < 0) << "moved, but the accent is not left";
+          }
+    EXPECT_GT(nat.size(), base.size() / 2);
     if (c.where > 0) {
       EXPECT_GE(bn.y1, bb.y1 + 3);
     } else if (c.where < 0) {
@@ -384,10 +505,23 @@ TEST(StrokeTables, NationalLettersContainTheirBaseLetters) {
     EXPECT_EQ(b.y0, 0) << code;
     EXPECT_GE(b.y1, 18) << code;
   }
-  // The simple font's lower case dieresis letters.
-  const Font simple = fonts()[0];
+  // The dieresis letters of the simple font (in place, the cell does not
+  // move), the italic and the script.
+  const std::vector<Font> all = fonts();
+  const Font &simple = all[0], &italic = all[5], &script = all[6];
   for (auto [code, base] : {std::pair{130, 'a'}, {131, 'o'}, {132, 'u'}})
     EXPECT_TRUE(drawsAll(glyph(simple, code - 32), glyph(simple, base - 32))) << code;
+  for (const Font *f : {&italic, &script})
+    for (auto [code, base] :
+         {std::pair{127, 'A'}, {128, 'O'}, {129, 'U'}, {130, 'a'}, {131, 'o'}, {132, 'u'}}) {
+      const int gn = glyphIndex(f->mapping, code - 31), gb = glyphIndex(f->mapping, base - 31);
+      if (gn == 0) continue;  // the italic has no capitals
+      SCOPED_TRACE(std::string(f->name) + " " + std::to_string(code));
+      ASSERT_GE(gb, 2);
+      const std::vector<Stroke> nat = glyph(*f, gn - 1), letter = glyph(*f, gb - 1);
+      EXPECT_EQ(placed(nat, letter).size(), 1u) << "does not draw all of " << base;
+      EXPECT_GE(bounds(nat).y1, bounds(letter).y1 + 3) << "no dieresis above " << base;
+    }
 }
 
 // ---------------------------------------------------------------------------
