@@ -459,6 +459,70 @@ TEST_F(Colour24, EightBitFileOnTrueColour) {
   EXPECT_EQ(s.rgb(0, 1), t[32]);  // the rows below the file's one row stay
 }
 
+// The colour-0 field of a dump can be any int: far from the connection's
+// own pixel, at the ends of int, the file loads with the field's value
+// taken modulo 256, on a true-colour display of 24 or 16 bits (each byte a
+// colour cell counted from the field) and on an 8-bit one (each byte moved
+// by the difference of the two pixels).
+class HostileColourZero : public ::testing::TestWithParam<int>, protected ColourFixture {
+ protected:
+  void SetUp() override { start(GetParam()); }
+  void TearDown() override { stop(); }
+};
+
+TEST_P(HostileColourZero, LoadsWithTheFieldModulo256) {
+  const int depth = GetParam();
+  TempDir dir;
+  Open o;
+  o();
+  const Window win = current_window();
+  colour(0);
+  qqwers();
+  qqwsbf();
+  unsigned long pixel0;
+  {
+    Shot s(d_, win);
+    ASSERT_TRUE(s.ok());
+    pixel0 = s.pixel(5, 5);
+  }
+  const int read = 1;
+  for (const char *c0 : {"-1111111111", "-2147483648", "2147483647"}) {
+    // Blank-padded to 80 bytes, then the two pixels.
+    std::string head = std::string("!Bitmap KORVAL X11  2 1 8 2 8 8 0 0 ") + c0;
+    head.resize(80, ' ');
+    const unsigned char bytes[2] = {5, 200};
+    write_file("c0.img", head + std::string(reinterpret_cast<const char *>(bytes), 2));
+    const long long field = std::stoll(c0);
+    colour(0);
+    qqwers();
+    int err = -1;
+    qqwfil("c0.img", &read, &err);
+    ASSERT_EQ(err, 0) << c0;
+    Shot s(d_, win);
+    ASSERT_TRUE(s.ok());
+    for (int x = 0; x < 2; ++x) {
+      const long long b = bytes[x];
+      if (depth == 8) {
+        const long long moved = b + static_cast<long long>(pixel0) - field;
+        EXPECT_EQ(s.pixel(x, 0), static_cast<unsigned long>((moved % 256 + 256) % 256))
+            << c0 << " x " << x;
+      } else {
+        const long long v = b - field;
+        const int n = static_cast<int>(((v == 0 ? 0 : 2 * v - 1) % 256 + 256) % 256);
+        fill(10, 10, 1, 1, n);  // the pixel of that colour number, as the device draws it
+        qqwsbf();
+        Shot r(d_, win);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(s.pixel(x, 0), r.pixel(10, 10)) << c0 << " x " << x << " colour " << n;
+      }
+    }
+    EXPECT_EQ(s.pixel(0, 1), pixel0) << c0;  // below the file's one row
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, HostileColourZero, ::testing::Values(24, 16, 8),
+                         [](const auto &info) { return "Depth" + std::to_string(info.param); });
+
 // The image files of the window and of the in-memory raster are one
 // format: the raster's reader gets the colour numbers back from an 8-bit
 // window dump, and a raster's file shows in a true-colour window.
