@@ -1,21 +1,22 @@
 // The KORVAL axis-system demo: one PostScript page, korval_axes.psc, with a
 // linear and a logarithmic axis system and curves drawn in user
-// coordinates. Axis geometry, names and label forms have no user routines
-// of their own, so this program sets those fields of the parameter blocks
-// and draws the curves through the library's internal interface.
+// coordinates. The curves, marks and notes go through the user routines of
+// korval.h (rlstrt and rlconn, nxposn and nyposn). Axis geometry, names and
+// label forms have no user routines of their own, so this program sets
+// those fields of the parameter blocks.
 #include <cmath>
 #include <cstring>
 
-#include "axes/axis.h"
 #include "core/blocks.h"
-#include "core/kernel.h"
+#include "korval.h"
 
 namespace {
 
-// A curve of n + 1 points of f over [a, b], clipped to the axis system.
+// A curve of n + 1 points of f over [a, b] in user coordinates. The curves
+// of this page lie inside their axis systems; rlstrt and rlconn do not clip
+// at the axes (curvmp does).
 template <typename F>
 void curve(float a, float b, int n, F f) {
-  sclpax(0);
   for (int i = 0; i <= n; ++i) {
     const float x = a + (b - a) * static_cast<float>(i) / static_cast<float>(n);
     if (i == 0) {
@@ -24,7 +25,6 @@ void curve(float a, float b, int n, F f) {
       rlconn(x, f(x));
     }
   }
-  sclpax(1);
 }
 
 void place(int nx, int ny, int w, int h) {
@@ -73,6 +73,15 @@ void logarithmic_system() {
   curve(200, 10000, 1, [](float f) { return 50.0f * 200.0f / f; });
   solid();
   color("FORE");
+  // The corner frequency: a dotted line down to the x axis and a note
+  // beside it, placed at the plot coordinates of user values.
+  dot();
+  rlstrt(200, 0.01f);
+  rlconn(200, 50);
+  solid();
+  height(30);
+  messag("200 Hz", nxposn(200) + 15, nyposn(0.02f) - 30);
+  height(36);
   endgrf();
 }
 

@@ -4,6 +4,8 @@
 #ifndef KORVAL_H
 #define KORVAL_H
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -59,6 +61,10 @@ void dotl(void);
 void dashl(void);
 void lintyp(int ntyp);
 void myline(const int *nray, int n);
+/* A polyline in page coordinates (reals): neither the origin shift nor the
+ * line style applies. */
+void xmove(float x, float y);
+void xdraw(float x, float y);
 
 /* Pages, boxes and sectors */
 void newpag(void);
@@ -110,9 +116,52 @@ void endgrf(void);
 void projct(const char *ckey);
 void grafmp(float xa, float xe, float xorg, float xstp, float ya, float ye, float yorg, float ystp);
 void curvmp(float *xlon, float *ylat, int n);
+/* Starts the curve attributes afresh: curve counter, attribute cycle and
+ * marker symbol. */
+void resatt(void);
+
+/* User coordinates of the current axis system, between graf and endgrf.
+ * Plot coordinates of one user value, rounded (a huge or undefined result
+ * saturates at +-1e9) and unrounded; n points converted in place, each
+ * result clamped to +-1e6; a line moved to and drawn to points in user
+ * coordinates. */
+int nxposn(float x);
+int nyposn(float y);
+float xposn(float x);
+float yposn(float y);
+void trfrel(float *x, float *y, int n);
+void rlstrt(float x, float y);
+void rlconn(float x, float y);
+/* Plot coordinates of a geographic point (degrees) in the current map axis
+ * system, between grafmp and endgrf. */
+void pos2pt(float xlon, float ylat, float *xp, float *yp);
 
 /* Helpers */
 void sortr2(float *x, float *y, int n, const char *copt);
+/* Length of a text without its trailing blanks; upper-casing of a..z in
+ * place. */
+int trmlen(const char *s);
+void upstr(char *s);
+/* Numbers as text: intcha writes the decimal digits of v (at most 12
+ * bytes with the terminating null), fcha writes x with n decimals (n < 0:
+ * rounded to an integer) into flen(x, n) + 1 bytes; both return the number
+ * of characters written, intlen and flen that number without writing. */
+int intcha(int v, char *dst);
+int intlen(int v);
+int fcha(float x, int n, char *dst);
+int flen(float x, int n);
+/* Bit fields: v shifted left by a, its top n bits kept, shifted right by
+ * b and combined with c by OR. Byte order: the bytes of each of n words
+ * reversed in place. */
+int32_t bitsi4(int n, int32_t v, int a, int32_t c, int b);
+int16_t bitsi2(int n, int16_t v, int a, int16_t c, int b);
+void swapi2(int16_t *a, int n);
+void swapi4(int32_t *a, int n);
+/* x where the line through (x1, y1) and (x2, y2) meets the horizontal line
+ * y (x1 when the line is horizontal); ycut likewise with the vertical line
+ * x (y1 when the line is vertical). */
+float xcut(float x1, float y1, float x2, float y2, float y);
+float ycut(float x1, float y1, float x2, float y2, float x);
 
 #ifdef __cplusplus
 }

@@ -1,8 +1,8 @@
 // Internal routines of the two-dimensional axis systems: scaling and the
 // user-to-plot transform (sxyscl.cpp), axis labels (labelx.cpp) and the
 // axis drawing with ticks, names, centring and legend entries (graf.cpp).
-// The map axis systems reuse them. The user routines graf and endgrf are
-// declared in korval.h.
+// The map axis systems reuse them. The user routines graf and endgrf and
+// the user-to-plot transform are declared in korval.h.
 #pragma once
 
 #include "korval.h"
@@ -13,17 +13,8 @@
 // Stores the scaling of both axes (exponents on logarithmic axes) and derives
 // the transform factors and offsets and the user limits.
 void sxyscl(float xa, float xe, float xorg, float xstp, float ya, float ye, float yorg, float ystp);
-// One user coordinate to a plot coordinate, rounded (saturated to the int
-// range for non-finite or huge results) or unrounded.
-int nxposn(float x);
-int nyposn(float y);
-float xposn(float x);
-float yposn(float y);
-// Converts n points in place; results are clamped to +-1e6.
-void trfrel(float *x, float *y, int n);
-// Move to, and draw to, a point in user coordinates.
-void rlstrt(float x, float y);
-void rlconn(float x, float y);
+// The transform itself (nxposn, nyposn, xposn, yposn, trfrel, rlstrt,
+// rlconn) is user-callable and declared in korval.h.
 // Automatic scaling of axis iax (1 x, 2 y) from the stored data limits.
 void gscale(float *a, float *e, float *org, float *step, int iax);
 // Clip box and clip circle of the current axis system.
@@ -36,11 +27,15 @@ void fswapq(float *a, float *b);
 // ---------------------------------------------------------------------------
 // Axis labels (labelx.cpp)
 // ---------------------------------------------------------------------------
+// Size of a label buffer: every label text fits, with its terminating zero,
+// and is no longer than a text the text routines draw.
+constexpr int kLabelBufSize = 133;
 // Text of the label with value v and 0-based index k on axis iax; ilog = 1
-// means v is an exponent. buf holds at least 20 bytes; texts are cut to 19.
+// means v is an exponent. buf holds kLabelBufSize bytes. A number whose
+// plain form needs more than 19 characters is written with a power of ten.
 void glabxy(float v, int k, int ilog, int iax, char *buf);
 // Mantissa and power of ten: mode 1 "*10" with raised exponent, mode 2 "E".
-// buf holds at least 20 bytes. Returns the text length.
+// buf holds kLabelBufSize bytes. Returns the text length.
 int gexpno(float v, int ndig, char *buf, int mode);
 // Label indices among 0..n drawn for end mode 0..6.
 void endpar(int n, int mode, int *first, int *last, int *step);
@@ -49,6 +44,15 @@ int maxnuy(float e, float org, float step, int iax);
 // Draws the labels of one axis; returns their extent across the axis.
 int labelx(float a, float e, float org, float step, int len, int side, int nx, int ny, int ilog,
            int iax);
+// Puts in force for glabxy the number form that labelx would choose for the
+// labels org .. e of axis iax (on = 1), or takes it back (on = 0), for axes
+// that place their labels themselves. Returns 1 when the form chosen is the
+// power-of-ten form, whose raised exponent needs the text control characters.
+int lbform(float e, float org, float step, int ilog, int iax, int on);
+// Test seam: when set, every label text that labelx draws is also handed
+// here with its axis.
+using LabelTap = void (*)(const char *text, int iax);
+void qqltap(LabelTap tap);
 
 // ---------------------------------------------------------------------------
 // Two-dimensional axis systems (graf.cpp)

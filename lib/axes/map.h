@@ -2,8 +2,11 @@
 // axis systems with curves in geographic coordinates (grafmp.cpp).
 //
 // Longitudes and latitudes enter in degrees; projected units are those of
-// the unit sphere; plot coordinates are reals before rounding.
+// the unit sphere; plot coordinates are reals before rounding. The map
+// transform of one point (pos2pt) is user-callable and declared in korval.h.
 #pragma once
+
+#include "korval.h"
 
 // ---------------------------------------------------------------------------
 // Projections (projct.cpp)
@@ -15,9 +18,6 @@ inline bool is_elliptical(int code) { return code >= 10 && code <= 19; }
 inline bool is_conic(int code) { return code >= 20 && code <= 29; }
 inline bool is_azimuthal(int code) { return code >= 30 && code <= 39; }
 
-// One geographic point to plot coordinates through the current projection
-// and map scaling.
-void pos2pt(float xlon, float ylat, float *xp, float *yp);
 // The raw projection of one point in place (no centring, wrapping, scaling).
 void pktprj(float *x, float *y);
 // The families: x a longitude difference from the centre, y a latitude

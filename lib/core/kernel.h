@@ -58,16 +58,8 @@ const char *qqwtxt(int n);
 // String, number and bit helpers (intcha.cpp)
 // ---------------------------------------------------------------------------
 int qqcopy(char *dst, const char *src, int n);
-int trmlen(const char *s);
-void upstr(char *s);
-int intcha(int v, char *dst);
-int intlen(int v);
-int fcha(float x, int n, char *dst);
-int flen(float x, int n);
-int32_t bitsi4(int n, int32_t v, int a, int32_t c, int b);
-int16_t bitsi2(int n, int16_t v, int a, int16_t c, int b);
-void swapi2(int16_t *a, int n);
-void swapi4(int32_t *a, int n);
+// trmlen, upstr, intcha, intlen, fcha, flen, bitsi4, bitsi2, swapi2 and
+// swapi4 are user-callable and declared in korval.h.
 // Deletes every blank among the first n characters, terminates the result
 // and returns its length.
 int dsblnk(char *buf, int n);
@@ -112,8 +104,8 @@ const char *qqgerr();
 // null) receives the name the output was finally written under; it is ""
 // for windows, terminals and a raster kept in memory.
 int qqgout(const char **name);
-// Marks the output of the current plot as failed (a failed open or write, or
-// warning 36 or 37 during the plot).
+// Marks the output of the current plot as failed (a failed open, write or
+// close, or warning 36 or 37 during the plot).
 void qqofai();
 
 // ---------------------------------------------------------------------------
@@ -135,8 +127,17 @@ void dbox(int x1, int y1, int x2, int y2, int c);
 // ---------------------------------------------------------------------------
 // Output buffers (qqsbuf.cpp)
 // ---------------------------------------------------------------------------
-// Empties the 80-column line buffer for a new plot (nbufln 80, nbufpt 0).
+// Empties the 80-column line buffer for a new plot (nbufln 80, nbufpt 0)
+// and clears the failure of the previous plot's stream.
 void qqsini();
+// A write to, or the close of, the plot stream failed: warning 36 with the
+// plot file's name (none for a terminal), given once per plot, which marks
+// the output as incomplete. Nothing more is written to the stream in this
+// plot.
+void qqsfai();
+// Writes n bytes straight to the plot stream (a header line written while
+// the line buffer is empty), checked as the buffer's own writes are.
+void qqswrt(const char *c, int n);
 // Appends n bytes (not necessarily terminated) to the line buffer.
 void qqsbuf(const char *c, int n);
 // Room for n more bytes on the current line, which the caller fills at
@@ -200,8 +201,7 @@ int qqwchk();
 // ---------------------------------------------------------------------------
 void strtqq(float x, float y);
 void connqq(float x, float y);
-void xmove(float x, float y);
-void xdraw(float x, float y);
+// xmove and xdraw, the page-coordinate polyline, are declared in korval.h.
 void qqstrk();
 void xline(float xs[2], float ys[2]);
 void lineqq(int nx1, int ny1, int nx2, int ny2);
@@ -209,8 +209,12 @@ void clip2d(float x1, float y1, float x2, float y2);
 int jqqclp(float x, float y);
 int chkval(float x, float y, int *cx, int *cy, int x0, int y0, int x1, int y1);
 int cutcrc(float a, float b, float x1, float y1, float x2, float y2, float xs[2], float ys[2]);
-float xcut(float x1, float y1, float x2, float y2, float y);
-float ycut(float x1, float y1, float x2, float y2, float x);
+// xcut and ycut are declared in korval.h.
+// Bounds the pattern elements that the dash walk draws one by one, from
+// now on and over all segments, to n; n < 0 lifts the bound (the default).
+// Segments beyond it are drawn solid with their phase kept, so that a fill
+// of many dashed lines costs a bounded amount of work.
+void qqdlim(long long n);
 float qqatan(float dy, float dx);
 void proj3d(float *x, float *y);
 float x3dabs(float x, float y, float z);
@@ -294,8 +298,12 @@ inline char *put5d(char *p, int v) {
     std::memcpy(p, kDigitPairs + 2 * hi, 2);
     std::memcpy(p + 2, kDigitPairs + 2 * (lo / 10), 2);
     p[4] = static_cast<char>('0' + lo % 10);
-    const int blanks = (u < 10) + (u < 100) + (u < 1000) + (u < 10000);
-    for (int i = 0; i < blanks; ++i) p[i] = ' ';
+    // Selects rather than a loop of varying length: no branch to mispredict
+    // when the widths of neighbouring numbers differ.
+    p[0] = u < 10000 ? ' ' : p[0];
+    p[1] = u < 1000 ? ' ' : p[1];
+    p[2] = u < 100 ? ' ' : p[2];
+    p[3] = u < 10 ? ' ' : p[3];
     return p + 5;
   }
   char digits[12];
@@ -323,5 +331,5 @@ void kdarc(int nx, int ny, int nr2, int nr1, float beta, float alpha, int ipat);
 // Presets of the level-0 options, run once by the first level check.
 void qqpset();
 void defvar();
-void resatt();
+// resatt is declared in korval.h.
 void resall();
