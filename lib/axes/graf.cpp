@@ -45,6 +45,14 @@ int bounded_coord(double v) {
   return static_cast<int>(std::trunc(v));
 }
 
+// Sum of plot coordinates and extents, clamped like bounded_coord: text
+// widths saturate for absurd spacings, so their sums must not overflow.
+int coord_sum(long long v) {
+  if (v > static_cast<long long>(kCoordLimit)) return static_cast<int>(kCoordLimit);
+  if (v < -static_cast<long long>(kCoordLimit)) return static_cast<int>(-kCoordLimit);
+  return static_cast<int>(v);
+}
+
 int iabs(int v) { return v < 0 ? -v : v; }
 
 // Colour switch for one element of an axis; returns whether it switched.
@@ -236,7 +244,7 @@ void namex(const char *name, int len, int side, int nx, int ny, int lablen, int 
   if (name == nullptr || trmlen(name) == 0) return;
   Ivray &iv = g_ivray;
   const bool xaxis = iax == 1;
-  int dist = xaxis ? iv.nnmdis[1] : iv.nnmdis[2];
+  long long dist = xaxis ? iv.nnmdis[1] : iv.nnmdis[2];
   if (iv.nticks[iax] != 0) {
     if (iv.itcpos[iax] == 0) dist += iv.ntkmaj;
     if (iv.itcpos[iax] == 2) dist += iv.ntkmaj / 2;
@@ -247,10 +255,11 @@ void namex(const char *name, int len, int side, int nx, int ny, int lablen, int 
   height(hn);
   const int width = nlmess(name);
   height(old);
-  int off = 0;
-  if (iv.inmjus[iax] == 0) off = (len - width) / 2;
-  if (iv.inmjus[iax] == 2) off = len - width;
-  int x, y, ang;
+  long long off = 0;
+  if (iv.inmjus[iax] == 0) off = (static_cast<long long>(len) - width) / 2;
+  if (iv.inmjus[iax] == 2) off = static_cast<long long>(len) - width;
+  long long x, y;
+  int ang;
   if (xaxis) {
     ang = 0;
     x = nx + off;
@@ -258,7 +267,7 @@ void namex(const char *name, int len, int side, int nx, int ny, int lablen, int 
   } else if (side == 0 && iv.ivrdir == 0) {
     ang = 270;
     x = nx + dist + hn + lablen;
-    y = ny - len + off + 1;
+    y = ny - static_cast<long long>(len) + off + 1;
   } else if (side == 0) {
     ang = 90;
     x = nx + dist + lablen;
@@ -268,7 +277,7 @@ void namex(const char *name, int len, int side, int nx, int ny, int lablen, int 
     x = nx + dist - hn - lablen;
     y = ny - off;
   }
-  dtext(name, x, y, ang, hn);
+  dtext(name, coord_sum(x), coord_sum(y), ang, hn);
 }
 
 void daxis(float a, float e, float org, float step, int len, const char *name, int side, int nx,
@@ -320,10 +329,10 @@ void newori() {
     const bool yname = has_text(g_titles.cyname);
     auto extent = [&](int side, int a, int w, bool named) {
       const int level = g_control.isetgr[side];
-      int ext = tick_extent(iv.nticks[a], iv.itcpos[a], level);
-      if (iv.ilabtp[a] > 0 && level > 2) ext += iabs(iv.nlbdis[a]) + w;
-      if (named && level == 4) ext += iabs(iv.nnmdis[a]) + iv.nnmhgt;
-      return ext;
+      long long ext = tick_extent(iv.nticks[a], iv.itcpos[a], level);
+      if (iv.ilabtp[a] > 0 && level > 2) ext += static_cast<long long>(iabs(iv.nlbdis[a])) + w;
+      if (named && level == 4) ext += static_cast<long long>(iabs(iv.nnmdis[a])) + iv.nnmhgt;
+      return coord_sum(ext);
     };
     D = extent(1, 1, wx, xname);
     U = extent(3, 1, wx, xname);
@@ -337,22 +346,26 @@ void newori() {
     if (t > 0) {
       const float h = static_cast<float>(iv.ntithg != 0 ? iv.ntithg : iv.nchhgt);
       if (iv.ititps == 0) {
-        U = static_cast<int>(xv.xlnspc * static_cast<float>(4 - t) * h +
-                             static_cast<float>(iv.ntitof) + 3.0f * h - 1.0f);
+        U = bounded_coord(xv.xlnspc * static_cast<float>(4 - t) * h +
+                          static_cast<float>(iv.ntitof) + 3.0f * h - 1.0f);
       } else {
-        D = static_cast<int>(xv.xlnspc * static_cast<float>(t - 1) * h +
-                             static_cast<float>(iv.ntitof) + 5.0f * h - 1.0f);
+        D = bounded_coord(xv.xlnspc * static_cast<float>(t - 1) * h +
+                          static_cast<float>(iv.ntitof) + 5.0f * h - 1.0f);
       }
     }
     if (iv.izbpos == 1 && iv.izbar == 1) {
-      R = iv.nzbex1 + iv.nzbex2 + iv.nzbex3 + tick_extent(iv.nticks[3], iv.itcpos[3], 2);
+      long long r = static_cast<long long>(iv.nzbex1) + iv.nzbex2 + iv.nzbex3 +
+                    tick_extent(iv.nticks[3], iv.itcpos[3], 2);
       if (iv.ilabtp[3] == 1)
-        R += iabs(iv.nlbdis[3]) + maxnuy(xv.zscl[2], xv.zscl[3], xv.zscl[4], 2);
-      if (has_text(g_titles.czname)) R += iabs(iv.nnmdis[3]) + iv.nnmhgt;
+        r += static_cast<long long>(iabs(iv.nlbdis[3])) +
+             maxnuy(xv.zscl[2], xv.zscl[3], xv.zscl[4], 2);
+      if (has_text(g_titles.czname)) r += static_cast<long long>(iabs(iv.nnmdis[3])) + iv.nnmhgt;
+      R = coord_sum(r);
     }
   }
-  iv.nxorig = (iv.nxpage - iv.naxlen[1] - L - R) / 2 + L - iv.nxaxis;
-  iv.nyorig = (iv.nypage + iv.naxlen[2] + D + U) / 2 - D - iv.nyaxis;
+  const long long lx = L, rx = R, dy = D, uy = U;
+  iv.nxorig = coord_sum((iv.nxpage - iv.naxlen[1] - lx - rx) / 2 + lx - iv.nxaxis);
+  iv.nyorig = coord_sum((iv.nypage + iv.naxlen[2] + dy + uy) / 2 - dy - iv.nyaxis);
 }
 
 void slegnd(int n) {
@@ -363,8 +376,8 @@ void slegnd(int n) {
       shlrec(iv.nxlegp, iv.nylegp, iv.nlegwd, iv.nleght);
     } else {
       const float off = g_xvray.xlegof * static_cast<float>(iv.nchhgt);
-      shlrec(static_cast<int>(static_cast<float>(iv.nxaxen - iv.nlegwd) - off),
-             static_cast<int>(off + static_cast<float>(iv.nyaxen)), iv.nlegwd, iv.nleght);
+      shlrec(bounded_coord(static_cast<double>(iv.nxaxen) - iv.nlegwd - off),
+             bounded_coord(static_cast<double>(off) + iv.nyaxen), iv.nlegwd, iv.nleght);
     }
     iv.ishlow = 0;
   }

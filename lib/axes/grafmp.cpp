@@ -24,8 +24,8 @@ namespace {
 // Bound of every tick, label and subdivision loop.
 const int kMaxSteps = 100000;
 
-// Label buffers: at most 19 characters.
-const int kLabelBuf = 24;
+// Label buffers: as large as every label text.
+const int kLabelBuf = kLabelBufSize;
 
 // Number of steps along a meridian or parallel in the cut-point search.
 bool in_range(float v, float lo, float hi) { return lo <= v && v <= hi; }
@@ -373,6 +373,7 @@ int labxmp(float a, float e, float org, float step, int len, int side, int nx, i
       w_ext = maxnuy(e, org, step, 2);
     }
   }
+  if (lbform(e, org, step, 0, iax, 1) != 0) iv.itxctl = 1;
   char buf[kLabelBuf];
   for (int j = first, count = 0; j <= last && count <= kMaxSteps; j += jstep, ++count) {
     const float v = static_cast<float>(org + static_cast<double>(step) * j);
@@ -425,6 +426,7 @@ int labxmp(float a, float e, float org, float step, int len, int side, int nx, i
     }
     dtext(buf, x, y, angle, h);
   }
+  lbform(e, org, step, 0, iax, 0);
   iv.itxctl = txctl;
   return w_ext;
 }

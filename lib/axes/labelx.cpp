@@ -2,11 +2,18 @@
 // forms, the selection of labels at the axis ends, the widest label of an
 // axis, and the drawing of the labels of a linear or logarithmic axis.
 //
-// Texts are built in a std::string and cut to the 19 characters that the
-// label buffers hold, so no value, however large, overruns a buffer.
+// Numbers are printed with no digits beyond those a float holds: 1e12 is
+// 1000000000000.0, not the 999999995904.0 of its binary value. A plain
+// number label has room for 19 characters; where the plain form of an
+// axis's labels does not fit that room, or shows two different values with
+// the same text, the axis is labelled in the power-of-ten form with the
+// fewest mantissa digits that show every value correctly and distinctly.
+// Label buffers are large enough for every text, so nothing is cut.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "axes/axis.h"
@@ -16,45 +23,139 @@
 
 namespace {
 
-constexpr int kLabelMax = 19;          // characters of a label text
+constexpr int kLabelRoom = 19;         // characters of a plain number label
 constexpr int kLabelLoopMax = 100000;  // labels of one axis at most
+constexpr int kMaxDigits = 100;        // digits after the point at most
+// Mantissa digits tried for the power-of-ten form, fewest first; a float
+// needs no more than 8 after the point of a mantissa.
+constexpr int kMantissaDigits[] = {-1, 1, 2, 3, 4, 5, 6, 7, 8};
+constexpr int kPlain = -1000;  // no power-of-ten form in force
 
 // Hemisphere letters: row 0 east/north, row 1 west/south; column i + 2 * style
 // with i = 0 on the x axis, 1 on the others.
 const char kHemisphere[2][9] = {"    ENen", "    WSws"};
 
+LabelTap g_label_tap = nullptr;
+
+// The number form of each axis while labelx or maxnuy labels it: kPlain, or
+// the mantissa digits of the power-of-ten form; values within g_zero of zero
+// then count as zero (the rounding noise of org + j * step).
+int g_power[4] = {kPlain, kPlain, kPlain, kPlain};
+float g_zero[4] = {0, 0, 0, 0};
+
 void put_label(const std::string &s, char *buf) {
-  const size_t n = s.size() < static_cast<size_t>(kLabelMax) ? s.size() : kLabelMax;
+  // Every form fits the buffer (see kLabelBufSize); the bound only guards.
+  const size_t cap = kLabelBufSize - 1;
+  const size_t n = s.size() < cap ? s.size() : cap;
   std::memcpy(buf, s.data(), n);
   buf[n] = '\0';
 }
 
-std::string num_text(float v, int ndig) {
-  char tmp[160];
-  // fcha writes at most flen characters; with float magnitudes and any digit
-  // count below 100 that is far below the buffer.
-  if (ndig > 100) ndig = 100;
-  if (ndig < -1) ndig = -1;
-  fcha(v, ndig, tmp);
-  return tmp;
+int clamp_digits(int ndig) {
+  if (ndig > kMaxDigits) return kMaxDigits;
+  if (ndig < -1) return -1;
+  return ndig;
 }
 
-std::string exp_form(float v, int ndig, int mode) {
+// Shortest decimal digits that read back as v (v finite and nonzero):
+// v = 0.d1d2... * 10^(exp10 + 1), i.e. d1.d2... * 10^exp10.
+void shortest_digits(float v, std::string *digits, int *exp10) {
+  char s[40];
+  for (int p = 1; p <= 9; ++p) {
+    std::snprintf(s, sizeof s, "%.*e", p - 1, static_cast<double>(v));
+    if (std::strtof(s, nullptr) == v) break;
+  }
+  digits->clear();
+  const char *c = s;
+  if (*c == '-') ++c;
+  for (; *c != '\0' && *c != 'e'; ++c) {
+    if (*c >= '0' && *c <= '9') *digits += *c;
+  }
+  *exp10 = *c == 'e' ? std::atoi(c + 1) : 0;
+}
+
+// v printed with ndig digits after the point (-1: as an integer) in the
+// form of fcha, but showing no digit beyond those that v holds.
+std::string num_text(float v, int ndig) {
+  ndig = clamp_digits(ndig);
+  char tmp[160];
+  // fcha writes at most 1 + 39 + 1 + 100 characters for a float.
+  fcha(v, ndig, tmp);
+  if (!std::isfinite(v) || v == 0.0f) return tmp;
+  std::string d;
+  int e = 0;
+  shortest_digits(v, &d, &e);
+  const int p = static_cast<int>(d.size());
+  const int frac = p - 1 - e;  // digits after the point the value needs
+  const int shown = ndig < 0 ? 0 : ndig;
+  // Rounded to fewer digits than it holds, the value prints as fcha writes
+  // it: its digits up to the rounding place are all held.
+  if (frac > shown) return tmp;
+  std::string ip, fp;
+  if (e >= 0) {
+    if (e + 1 >= p) {
+      ip = d + std::string(static_cast<size_t>(e + 1 - p), '0');
+    } else {
+      ip = d.substr(0, static_cast<size_t>(e + 1));
+      fp = d.substr(static_cast<size_t>(e + 1));
+    }
+  } else {
+    ip = "0";
+    fp = std::string(static_cast<size_t>(-e - 1), '0') + d;
+  }
+  std::string out = v < 0.0f ? "-" : "";
+  out += ip;
+  if (ndig > 0) {
+    fp.append(static_cast<size_t>(ndig) - fp.size(), '0');
+    out += '.';
+    out += fp;
+  }
+  // fcha's field for no digits after the point is one wider than the digits.
+  if (ndig == 0) out.insert(out.begin(), ' ');
+  return out;
+}
+
+// Mantissa m (1 <= m < 10) and power of ten p of |v|, v finite and nonzero.
+// They come from the decimal digits of v: repeated division by 10 in single
+// precision drifts (3e38 would show the mantissa 3.0000005, 1e-20 the form
+// 10*10^-21). Values below the normal range hold too few digits for that and
+// are divided in double precision, which is exact enough for them.
+void decompose(float v, float *m, int *p) {
+  const double a = std::fabs(static_cast<double>(v));
+  if (a < std::numeric_limits<float>::min()) {
+    int e = static_cast<int>(std::floor(std::log10(a)));
+    double q = a / std::pow(10.0, e);
+    if (q >= 10.0) {
+      q /= 10.0;
+      ++e;
+    } else if (q < 1.0) {
+      q *= 10.0;
+      --e;
+    }
+    *m = static_cast<float>(q);
+    *p = e;
+    return;
+  }
+  std::string d;
+  shortest_digits(v, &d, p);
+  std::string t = d.substr(0, 1) + "." + d.substr(1);
+  *m = std::strtof(t.c_str(), nullptr);
+}
+
+// The power-of-ten forms; *shown (when given) receives the value the text
+// stands for. A mantissa that rounds up to 10 stays so (9.96 with one digit
+// is 10.0E0) unless renorm asks for the next power of ten.
+std::string exp_form(float v, int ndig, int mode, double *shown = nullptr, bool renorm = false) {
   float m = std::fabs(v);
   int p = 0;
-  if (std::isfinite(m) && m != 0.0f) {
-    // A float has fewer than 100 decades, so the bound is never the reason
-    // these loops end.
-    for (int it = 0; it < 100 && m >= 10.0f; ++it) {
-      m /= 10.0f;
-      ++p;
-    }
-    for (int it = 0; it < 100 && m < 1.0f; ++it) {
-      m *= 10.0f;
-      --p;
-    }
-  }
+  if (std::isfinite(m) && m != 0.0f) decompose(v, &m, &p);
   std::string s = num_text(v < 0.0f ? -m : m, ndig);
+  if (renorm && std::fabs(std::strtod(s.c_str(), nullptr)) >= 10.0) {
+    m /= 10.0f;
+    ++p;
+    s = num_text(v < 0.0f ? -m : m, ndig);
+  }
+  if (shown) *shown = std::strtod(s.c_str(), nullptr) * std::pow(10.0, p);
   char digits[16];
   intcha(p, digits);
   if (mode == 1) {
@@ -67,6 +168,41 @@ std::string exp_form(float v, int ndig, int mode) {
     s += digits;
   }
   return s;
+}
+
+// Whether the text standing for the value shown is a correct label of v
+// printed with ndig digits: off by no more than that rounding or the
+// precision of a float.
+bool shows_correctly(float v, double shown, int ndig) {
+  const double round = ndig > 0 ? 0.5 * std::pow(10.0, -ndig) : 0.5;
+  const double prec = 4.8e-7 * std::fabs(static_cast<double>(v));
+  return std::fabs(shown - v) <= (round > prec ? round : prec);
+}
+
+// The fewest mantissa digits that show v correctly in the power-of-ten form.
+int power_digits(float v, int ndig) {
+  for (int m : kMantissaDigits) {
+    double shown = 0.0;
+    exp_form(v, m, 1, &shown, true);
+    if (shows_correctly(v, shown, ndig)) return m;
+  }
+  return kMantissaDigits[sizeof kMantissaDigits / sizeof kMantissaDigits[0] - 1];
+}
+
+// The value a plain number label of axis iax shows for v.
+float plain_value(float v, int ilog, int iax) {
+  return ilog == 1 && g_ivray.ilglab[iax] == 2 ? std::pow(10.0f, v) : v;
+}
+
+// The number part of a plain or geographic label of axis iax.
+std::string number_label(float v, int ndig, int iax) {
+  if (g_power[iax] != kPlain) {
+    if (std::fabs(v) <= g_zero[iax]) v = 0.0f;
+    return exp_form(v, g_power[iax], 1, nullptr, true);
+  }
+  std::string s = num_text(v, ndig);
+  if (s.size() <= static_cast<size_t>(kLabelRoom) || !std::isfinite(v)) return s;
+  return exp_form(v, power_digits(v, ndig), 1, nullptr, true);
 }
 
 std::string time_text(float v, int t, int ilog) {
@@ -110,7 +246,7 @@ std::string geo_text(float v, int t, int ilog, int iax, int d) {
   if (t == 8) style = 3;
   if (style < 0 || style > 3) style = 0;
   if (ilog == 1) v = std::pow(10.0f, v);
-  std::string s = num_text(style == 1 ? v : std::fabs(v), d);
+  std::string s = number_label(style == 1 ? v : std::fabs(v), d, iax);
   s += g_control.ctxctl[1];
   s += 'o';
   s += g_control.ctxctl[3];
@@ -128,7 +264,8 @@ std::string geo_text(float v, int t, int ilog, int iax, int d) {
 // Whether the labels of the axis need the text control characters.
 bool labels_use_control(int iax) {
   const Ivray &iv = g_ivray;
-  return (iv.ilogax[iax] == 1 && iv.ilglab[iax] == 1) || iv.ilbknd[iax] == 2 || iv.ilabtp[iax] == 2;
+  return (iv.ilogax[iax] == 1 && iv.ilglab[iax] == 1) || iv.ilbknd[iax] == 2 ||
+         iv.ilabtp[iax] == 2 || g_power[iax] != kPlain;
 }
 
 // Number of label steps from org to e; -1 (no labels) when it is not a number
@@ -137,10 +274,116 @@ bool labels_use_control(int iax) {
 int label_steps(float e, float org, float step) {
   const double q = (static_cast<double>(e) - org) / step + 1e-4;
   if (!std::isfinite(q)) return -1;
-  if (q > kLabelLoopMax) return kLabelLoopMax;
-  if (q < -1.0) return -1;
+  if (q > kLabelLoopMax || q < -1.0) return -1;
   return static_cast<int>(std::trunc(q));
 }
+
+// Plot coordinate of a label, clamped: a label far off the axis (a huge
+// first label, a saturated text width) gets a defined, out-of-page position.
+int label_coord(double v) {
+  constexpr double kLimit = 1.0e9;
+  if (std::isnan(v) || v > kLimit) return static_cast<int>(kLimit);
+  if (v < -kLimit) return static_cast<int>(-kLimit);
+  return static_cast<int>(v);
+}
+
+// Whether the labels of axis iax are plain numbers.
+bool plain_numbers(int ilog, int iax) {
+  const Ivray &iv = g_ivray;
+  const int t = iv.ilabtp[iax];
+  if (t == 0 || t == 2 || t == 12 || t == 13) return false;
+  if (ilog == 1 && iv.ilglab[iax] == 1) return false;
+  return iv.ilbknd[iax] == 0;
+}
+
+// The choice of the number form of one axis, kept for the next call with the
+// same axis and settings: labelx and maxnuy ask for it in turn.
+struct FormChoice {
+  bool valid;
+  float e, org, step;
+  int iax, ilog, ndig, ilglab;
+  int power;
+  float zero;
+};
+FormChoice g_choice = {};
+
+// Chooses the number form of the labels org + j * step, j = 0 .. n, of axis
+// iax: the plain form when every text fits the label room and consecutive
+// different values differ in text; else the power-of-ten form with the fewest
+// mantissa digits that show every value correctly and distinctly (values
+// within a thousandth of a step of zero count as zero).
+void choose_form(float e, float org, float step, int ilog, int iax, int *power, float *zero) {
+  *power = kPlain;
+  *zero = 0.0f;
+  const int n = label_steps(e, org, step);
+  if (n < 0) return;
+  const int d = clamp_digits(g_ivray.ndigit[iax]);
+  auto value = [&](int j) { return plain_value(org + step * static_cast<float>(j), ilog, iax); };
+  bool ok = true;
+  std::string prev;
+  float prev_v = 0.0f;
+  for (int j = 0; j <= n && ok; ++j) {
+    const float v = value(j);
+    const std::string s = num_text(v, d);
+    if (s.size() > static_cast<size_t>(kLabelRoom) && std::isfinite(v)) ok = false;
+    if (j > 0 && v != prev_v && s == prev) ok = false;
+    prev = s;
+    prev_v = v;
+  }
+  if (ok) return;
+  const float z = ilog == 1 ? 0.0f : std::fabs(step) * 1e-3f;
+  for (int m : kMantissaDigits) {
+    ok = true;
+    for (int j = 0; j <= n && ok; ++j) {
+      float v = value(j);
+      if (std::fabs(v) <= z) v = 0.0f;
+      double shown = 0.0;
+      const std::string s = exp_form(v, m, 1, &shown, true);
+      if (std::isfinite(v) && !shows_correctly(v, shown, d)) ok = false;
+      if (j > 0 && v != prev_v && s == prev) ok = false;
+      prev = s;
+      prev_v = v;
+    }
+    *power = m;
+    if (ok) break;
+  }
+  *zero = z;
+}
+
+// Puts the number form of axis iax in force for one labelling and brings the
+// previous one back at the end.
+class AxisForm {
+ public:
+  AxisForm(float e, float org, float step, int ilog, int iax)
+      : iax_(iax), power_(g_power[iax]), zero_(g_zero[iax]) {
+    int p = kPlain;
+    float z = 0.0f;
+    if (plain_numbers(ilog, iax)) {
+      const Ivray &iv = g_ivray;
+      FormChoice &c = g_choice;
+      if (!(c.valid && c.e == e && c.org == org && c.step == step && c.iax == iax &&
+            c.ilog == ilog && c.ndig == iv.ndigit[iax] && c.ilglab == iv.ilglab[iax])) {
+        c = {true, e, org, step, iax, ilog, iv.ndigit[iax], iv.ilglab[iax], kPlain, 0.0f};
+        choose_form(e, org, step, ilog, iax, &c.power, &c.zero);
+      }
+      p = c.power;
+      z = c.zero;
+    }
+    g_power[iax] = p;
+    g_zero[iax] = z;
+  }
+  ~AxisForm() {
+    g_power[iax_] = power_;
+    g_zero[iax_] = zero_;
+  }
+  AxisForm(const AxisForm &) = delete;
+  AxisForm &operator=(const AxisForm &) = delete;
+
+ private:
+  int iax_;
+  int power_;
+  float zero_;
+};
 
 }  // namespace
 
@@ -178,7 +421,7 @@ void glabxy(float v, int k, int ilog, int iax, char *buf) {
     s += num_text(v, d);
     s += g_control.ctxctl[3];
   } else if (iv.ilbknd[iax] == 0) {
-    s = num_text(ilog == 1 && iv.ilglab[iax] == 2 ? std::pow(10.0f, v) : v, d);
+    s = number_label(plain_value(v, ilog, iax), d, iax);
   } else if (iv.ilbknd[iax] == 1) {
     s = time_text(v, t, ilog);
   } else if (iv.ilbknd[iax] == 2) {
@@ -222,10 +465,11 @@ int maxnuy(float e, float org, float step, int iax) {
   const int n = label_steps(e, org, step);
   int first, last, st;
   endpar(n, iv.iaxend[iax], &first, &last, &st);
+  const AxisForm form(e, org, step, iv.ilogax[iax], iax);
   const int saved = iv.itxctl;
   if (labels_use_control(iax)) iv.itxctl = 1;
   int wmax = 0;
-  char buf[20];
+  char buf[kLabelBufSize];
   for (int j = first, count = 0; j <= last && count <= kLabelLoopMax; j += st, ++count) {
     const float v = org + step * static_cast<float>(j);
     if (iv.icross == 1 && v < 0.0f) continue;
@@ -244,6 +488,7 @@ int labelx(float a, float e, float org, float step, int len, int side, int nx, i
   const Xvray &xv = g_xvray;
   const int t = iv.ilabtp[iax];
   if (t == 0) return 0;
+  const AxisForm form(e, org, step, ilog, iax);
   const int h = iv.nchhgt;
   const float fh = static_cast<float>(h);
   const float ex = xv.xexpsh + xv.xexphg;
@@ -261,7 +506,7 @@ int labelx(float a, float e, float org, float step, int len, int side, int nx, i
     if (jus == 0) jus = 1;
     if (iv.ilbjus == 1) jus = 2;
   }
-  if (iv.ilbknd[iax] == 2 || t == 2) iv.itxctl = 1;
+  if (iv.ilbknd[iax] == 2 || t == 2 || g_power[iax] != kPlain) iv.itxctl = 1;
 
   const bool xaxis = iax == 1;
   int o = (xaxis ? ny : nx) + iv.nlbdis[iax];
@@ -307,7 +552,7 @@ int labelx(float a, float e, float org, float step, int len, int side, int nx, i
     }
   }
 
-  char buf[24];
+  char buf[kLabelBufSize];
   for (int j = first, count = 0; j <= last && count <= kLabelLoopMax; j += st, ++count) {
     const float v = org + step * static_cast<float>(j);
     if (iv.icross == 1 && std::fabs(v) < xv.xeps) continue;
@@ -318,55 +563,75 @@ int labelx(float a, float e, float org, float step, int len, int side, int nx, i
     const float p = (vp - a) * fx;
     int w = nlmess(buf);
     const int B = xaxis == vertical ? h : w;  // extent along the axis
-    int x, y;
+    // Positions in double: widths may saturate, and sums of them must not
+    // overflow before the clamp below.
+    const double O = o;
+    double x, y;
     if (xaxis && !vertical) {
       if (q && iv.ilbexp[1] == 0) w = w10;
-      x = static_cast<int>(
-          std::trunc(static_cast<float>(nx) + 0.5f + p - static_cast<float>(w) / 2.0f));
+      x = std::trunc(static_cast<float>(nx) + 0.5f + p - static_cast<float>(w) / 2.0f);
       y = fixed;
     } else if (xaxis) {
-      x = static_cast<int>(std::trunc(static_cast<float>(nx) + 0.5f + p - C));
+      x = std::trunc(static_cast<float>(nx) + 0.5f + p - C);
       if (side == 0) {
-        y = (jus == 1 || jus == 3) ? o + W : o + w;
+        y = (jus == 1 || jus == 3) ? O + W : O + w;
         if (ang == 270) y -= w;
       } else if (jus == 1 || jus == 4) {
-        y = ang == 270 ? o - W : o;
+        y = ang == 270 ? O - W : O;
       } else {
-        y = ang == 270 ? o - w : o - W + w;
+        y = ang == 270 ? O - w : O - W + w;
       }
     } else if (!vertical) {
-      y = static_cast<int>(std::trunc(static_cast<float>(ny) - 0.5f - p - C));
+      y = std::trunc(static_cast<float>(ny) - 0.5f - p - C);
       if (side == 0) {
-        x = (jus == 1 || jus == 4) ? o : o + W - w;
+        x = (jus == 1 || jus == 4) ? O : O + W - w;
       } else {
-        x = (jus == 1 || jus == 3) ? o - W : o - w;
+        x = (jus == 1 || jus == 3) ? O - W : O - w;
       }
     } else {
       if (q && iv.ilbexp[iax] == 1) w = w10;
-      y = static_cast<int>(
-          std::trunc(static_cast<float>(ny) - 0.5f - p + static_cast<float>(w / 2)));
+      y = std::trunc(static_cast<float>(ny) - 0.5f - p + static_cast<float>(w / 2));
       if (ang == 270) y -= w;
       x = fixed;
     }
     if (iv.ilbpos[iax] == 2) {
+      const double X = nx, Y = ny, L = len;
       if (xaxis) {
         if (ang == 270) {
-          if (x - h < nx) x = nx + h;
-          if (x > nx + len) x = nx + len;
+          if (x - h < X) x = X + h;
+          if (x > X + L) x = X + L;
         } else {
-          if (x < nx) x = nx;
-          if (x + B > nx + len) x = nx + len - B;
+          if (x < X) x = X;
+          if (x + B > X + L) x = X + L - B;
         }
       } else if (ang == 90) {
-        if (y > ny) y = ny;
-        if (y - B < ny - len) y = ny - len + B;
+        if (y > Y) y = Y;
+        if (y - B < Y - L) y = Y - L + B;
       } else {
-        if (y + B > ny) y = ny - B;
-        if (y < ny - len) y = ny - len;
+        if (y + B > Y) y = Y - B;
+        if (y < Y - L) y = Y - L;
       }
     }
-    dtext(buf, x, y, ang, h);
+    if (g_label_tap) g_label_tap(buf, iax);
+    dtext(buf, label_coord(x), label_coord(y), ang, h);
   }
   iv.itxctl = saved;
   return W;
 }
+
+int lbform(float e, float org, float step, int ilog, int iax, int on) {
+  if (iax < 1 || iax > 3) return 0;
+  g_power[iax] = kPlain;
+  g_zero[iax] = 0.0f;
+  if (on == 0) return 0;
+  {
+    // The choice as labelx makes it, kept after the scope ends.
+    const AxisForm form(e, org, step, ilog, iax);
+    if (g_power[iax] == kPlain) return 0;
+  }
+  g_power[iax] = g_choice.power;
+  g_zero[iax] = g_choice.zero;
+  return 1;
+}
+
+void qqltap(LabelTap tap) { g_label_tap = tap; }

@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include <unistd.h>
 
 #include "axis_fixture.h"
 
@@ -672,6 +675,90 @@ TEST_F(Centring, TheCentredAxisSystemIsSymmetricOnThePage) {
   const double off_plain = std::fabs((plain.x0 - page.x0) - (page.x1 - plain.x1)) +
                            std::fabs((plain.y0 - page.y0) - (page.y1 - plain.y1));
   EXPECT_GT(off_plain, 10.0);
+}
+
+// Hostile calls: each must end in a warning or a defined result with the
+// plot going on. An alarm ends the process should one of them hang.
+class GrafHostile : public Graf {
+ protected:
+  void SetUp() override {
+    Graf::SetUp();
+    alarm(20);
+  }
+  void TearDown() override {
+    alarm(0);
+    Graf::TearDown();
+  }
+  // Texts placed off the page are reported with their start point: each one
+  // lies near the clamp of a billion units, never at a wrapped-around or
+  // converted-from-infinity coordinate (about two billion).
+  void expect_defined_text_positions() {
+    const std::string m = messages();
+    int n = 0;
+    for (size_t i = m.find("Startpoint ("); i != std::string::npos;
+         i = m.find("Startpoint (", i + 1)) {
+      int x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(m.c_str() + i, "Startpoint (%d/%d)", &x, &y), 2) << m.substr(i, 60);
+      ASSERT_LT(std::abs(static_cast<long long>(x)), 1100000000LL) << m.substr(i, 60);
+      ASSERT_LT(std::abs(static_cast<long long>(y)), 1100000000LL) << m.substr(i, 60);
+      ++n;
+    }
+    EXPECT_GT(n, 0) << m;
+  }
+  // The plot goes on: the axis system can be ended and a sane one drawn.
+  void expect_plot_goes_on() {
+    endgrf();
+    EXPECT_EQ(g_ivray.nlevel, 1);
+    clear_pens();
+    graf(0, 10, 0, 2, 0, 5, 0, 1);
+    EXPECT_EQ(g_ivray.nlevel, 2);
+    EXPECT_FALSE(pens().empty());
+    endgrf();
+  }
+};
+
+// Labels and names on every side, in both orientations, with a spacing
+// so wide that the text widths saturate: every position stays defined.
+class GrafHugeSpacing : public GrafHostile, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GrafHugeSpacing, KeepsLabelsAndNamesOnDefinedPositions) {
+  for (int s = 1; s <= 4; ++s) g_control.isetgr[s] = 4;
+  g_ivray.ilbori[1] = g_ivray.ilbori[2] = GetParam();
+  std::strcpy(g_titles.cxname, "Wavelength");
+  std::strcpy(g_titles.cyname, "Intensity");
+  g_ivray.icentr = 1;
+  chaspc(6.7e13f);
+  graf(0, 10, 0, 2, 0, 5, 0, 1);
+  EXPECT_EQ(g_ivray.nlevel, 2);
+  expect_defined_text_positions();
+  // The extents around the axis system are clamped alike on opposite sides,
+  // so the centred system stays near the page.
+  EXPECT_LE(std::abs(g_ivray.nxorig), g_ivray.nxpage);
+  EXPECT_LE(std::abs(g_ivray.nyorig), g_ivray.nypage);
+  chaspc(0);
+  expect_plot_goes_on();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, GrafHugeSpacing, ::testing::Values(0, 1, 2));
+
+TEST_F(GrafHostile, TinyStepOnAVastAxisReturns) {
+  const auto t0 = std::chrono::steady_clock::now();
+  graf(-180, 1.19e-14f, 1e38f, -1e10f, 1.29e-20f, 0, -1, 0.5f);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(s, 10.0);
+  expect_warning(12, "Startlabel out of scaling");
+  expect_warning(50, "Incorrect sign for step");
+  EXPECT_EQ(g_ivray.nlevel, 2);
+  expect_defined_text_positions();
+  expect_plot_goes_on();
+}
+
+TEST_F(GrafHostile, LabelsAtInfinitePositionsAreClamped) {
+  graf(-180, 0, -3.4e38f, 1e38f, -1e10f, 0, -1, 0.5f);
+  expect_warning(12, "Startlabel out of scaling");
+  EXPECT_EQ(g_ivray.nlevel, 2);
+  expect_defined_text_positions();
+  expect_plot_goes_on();
 }
 
 }  // namespace

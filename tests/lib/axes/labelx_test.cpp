@@ -1,9 +1,13 @@
 // Label texts of every type and kind, the power-of-ten forms, the end
-// selection, the widest label and the placement of the labels of one axis.
+// selection, the widest label, the placement of the labels of one axis, and
+// the label texts of whole axis systems with very large, very small and
+// imprecise values.
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "axis_fixture.h"
 
@@ -17,10 +21,11 @@ class Labels : public AxisPlot {
     g_ivray.ilabtp[iax] = type;
     g_ivray.ilbknd[iax] = kind;
     g_ivray.ndigit[iax] = digits;
-    char buf[24];
+    char buf[kLabelBufSize + 8];
     std::memset(buf, 'x', sizeof buf);
     glabxy(v, k, ilog, iax, buf);
-    EXPECT_LE(std::strlen(buf), 19u);
+    EXPECT_LT(std::strlen(buf), static_cast<size_t>(kLabelBufSize));
+    EXPECT_EQ(buf[kLabelBufSize], 'x');  // nothing written beyond the buffer
     return buf;
   }
 };
@@ -104,18 +109,37 @@ TEST_F(Labels, UserLabelsComeFromTheStoreOfTheirAxis) {
   EXPECT_EQ(text(0, 12, 0, 1, 2, 0, -1), "");
 }
 
-TEST_F(Labels, LongTextsAreCutToTheBufferAndNonFiniteValuesWarn) {
-  EXPECT_EQ(text(3e38f, 1, 0, 5, 1).size(), 19u);
-  EXPECT_EQ(text(-3e38f, 2, 0, 30, 1).size(), 19u);
-  EXPECT_EQ(text(1e30f, 1, 2, 20, 2).size(), 19u);
+TEST_F(Labels, LongTextsAreWrittenWholeAndNonFiniteValuesWarn) {
+  // Plain numbers longer than 19 characters take the power-of-ten form.
+  EXPECT_EQ(text(3e38f, 1, 0, 5, 1), "3*10[38$");
+  EXPECT_EQ(text(-1.5e25f, 1, 0, 1, 1), "-1.5*10[25$");
+  EXPECT_EQ(text(1e30f, 1, 2, 20, 2), "1*10[30$[o$  ");
+  EXPECT_EQ(text(1e-20f, 1, 0, 20, 1), "1*10[-20$");
+  EXPECT_EQ(text(12345.0f, 1, 0, 12, 1), "12345.000000000000");  // 18 fit
+  // The chosen power-of-ten form keeps all its digits.
+  EXPECT_EQ(text(-3e38f, 2, 0, 30, 1), "-3." + std::string(30, '0') + "*10[38$");
+  EXPECT_EQ(text(2.5f, 13, 0, 100, 1), "2.5" + std::string(99, '0') + "E0");
   EXPECT_EQ(text(std::numeric_limits<float>::quiet_NaN(), 1, 0, 1, 1), "");
   EXPECT_NE(messages().find("Warning   2:"), std::string::npos);
   EXPECT_EQ(text(std::numeric_limits<float>::infinity(), 11, 1, 1, 1), "");
   EXPECT_EQ(text(1e30f, 11, 1, 1, 1, 1), "");  // 10^1e30 is not a time
 }
 
+TEST_F(Labels, AnAxisFormPutInForceAppliesToEveryLabelOfItsAxis) {
+  // 0 .. 0.1 in steps of 0.02 with one digit would repeat 0.0.
+  EXPECT_EQ(lbform(0.1f, 0, 0.02f, 0, 1, 1), 1);
+  EXPECT_EQ(text(0.04f, 1, 0, 1, 1), "4*10[-2$");
+  EXPECT_EQ(text(0.04f, 1, 0, 1, 2), "0.0");  // not the other axes
+  lbform(0.1f, 0, 0.02f, 0, 1, 0);
+  EXPECT_EQ(text(0.04f, 1, 0, 1, 1), "0.0");
+  // Labels that are already distinct keep their plain form.
+  EXPECT_EQ(lbform(1, 0, 0.25f, 0, 1, 1), 0);
+  EXPECT_EQ(text(0.5f, 1, 0, 1, 1), "0.5");
+  lbform(1, 0, 0.25f, 0, 1, 0);
+}
+
 TEST_F(Labels, ExponentFormsAndLengths) {
-  char buf[24];
+  char buf[kLabelBufSize];
   EXPECT_EQ(gexpno(1500, 1, buf, 1), 9);
   EXPECT_STREQ(buf, "1.5*10[3$");
   EXPECT_EQ(gexpno(-0.00025f, 2, buf, 2), 8);
@@ -131,7 +155,9 @@ TEST_F(Labels, ExponentFormsAndLengths) {
   // Values that are not numbers end at once with a text that fits.
   EXPECT_LE(gexpno(std::numeric_limits<float>::infinity(), 1, buf, 1), 19);
   EXPECT_LE(gexpno(std::numeric_limits<float>::quiet_NaN(), 1, buf, 2), 19);
-  EXPECT_EQ(gexpno(-1e30f, 40, buf, 1), 19);
+  char big[kLabelBufSize];
+  EXPECT_EQ(gexpno(-1e30f, 40, big, 1), 50);
+  EXPECT_EQ(std::string(big), "-1." + std::string(40, '0') + "*10[30$");
 }
 
 TEST(EndSelection, ModesSelectTheEnds) {
@@ -387,6 +413,180 @@ TEST_F(Placement, HugeLabelCountsEnd) {
   maxnuy(1e30f, 0, 1e-30f, 2);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(s, 30.0);
+}
+
+// ---------------------------------------------------------------------------
+// Label texts of whole axis systems, as labelx hands them to the text
+// routines
+// ---------------------------------------------------------------------------
+
+std::vector<std::string> g_drawn[4];
+
+void record_label(const char *text, int iax) {
+  if (iax >= 1 && iax <= 3) g_drawn[iax].push_back(text);
+}
+
+class AxisLabels : public AxisPlot {
+ protected:
+  void SetUp() override {
+    AxisPlot::SetUp();
+    for (auto &d : g_drawn) d.clear();
+    qqltap(record_label);
+  }
+  void TearDown() override {
+    qqltap(nullptr);
+    AxisPlot::TearDown();
+  }
+};
+
+struct AxisCase {
+  const char *name;
+  // x axis: limits, first label, step; automatic scaling of the data limits
+  // lo .. hi instead when step is 0.
+  float a, e, org, step;
+  int log, digits;  // logarithmic x axis; digits (-2 keeps the default)
+  std::vector<std::string> want;
+};
+
+class AxisLabelTexts : public AxisLabels, public ::testing::WithParamInterface<AxisCase> {};
+
+void PrintTo(const AxisCase &c, std::ostream *os) { *os << c.name; }
+
+TEST_P(AxisLabelTexts, ShowEveryValueCorrectly) {
+  const AxisCase &c = GetParam();
+  g_ivray.nframe = 0;
+  if (c.log) g_ivray.ilogax[1] = 1;
+  if (c.digits != -2) g_ivray.ndigit[1] = c.digits;
+  if (c.step == 0) {
+    g_scales.iautos[1] = 1;
+    g_scales.xautmn[1] = c.a;
+    g_scales.xautmx[1] = c.e;
+    graf(0, 1, 0, 1, 0, 1, 0, 1);
+  } else {
+    graf(c.a, c.e, c.org, c.step, 0, 1, 0, 1);
+  }
+  EXPECT_EQ(g_ivray.nlevel, 2) << messages();
+  EXPECT_EQ(g_drawn[1], c.want);
+  // The y axis 0 .. 1 keeps its plain labels.
+  EXPECT_EQ(g_drawn[2], (std::vector<std::string>{"0.0", "1.0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AxisLabelTexts,
+    ::testing::Values(
+        AxisCase{"plain labels that fit stay plain",
+                 0,
+                 10,
+                 0,
+                 2.5f,
+                 0,
+                 -2,
+                 {"0.0", "2.5", "5.0", "7.5", "10.0"}},
+        AxisCase{"single precision: 1e12 is not 999999995904",
+                 0,
+                 2e12f,
+                 0,
+                 1e12f,
+                 0,
+                 -2,
+                 {"0.0", "1000000000000.0", "2000000000000.0"}},
+        AxisCase{"single precision with integer digits",
+                 0,
+                 3e15f,
+                 0,
+                 1.5e15f,
+                 0,
+                 -1,
+                 {"0", "1500000000000000", "3000000000000000"}},
+        AxisCase{"1e20 .. 5e20 step 1e20: power of ten",
+                 1e20f,
+                 5e20f,
+                 1e20f,
+                 1e20f,
+                 0,
+                 -2,
+                 {"1*10[20$", "2*10[20$", "3*10[20$", "4*10[20$", "5*10[20$"}},
+        AxisCase{"half steps keep a mantissa digit",
+                 1e20f,
+                 2.5e20f,
+                 1e20f,
+                 0.5e20f,
+                 0,
+                 -2,
+                 {"1.0*10[20$", "1.5*10[20$", "2.0*10[20$", "2.5*10[20$"}},
+        AxisCase{"automatic scaling of 0 .. 3e19",
+                 0,
+                 3e19f,
+                 0,
+                 0,
+                 0,
+                 -2,
+                 {"0.0*10[0$", "5.0*10[18$", "1.0*10[19$", "1.5*10[19$", "2.0*10[19$", "2.5*10[19$",
+                  "3.0*10[19$"}},
+        AxisCase{"automatic scaling of 1e-20 .. 7e-20",
+                 1e-20f,
+                 7e-20f,
+                 0,
+                 0,
+                 0,
+                 -2,
+                 {"1*10[-20$", "2*10[-20$", "3*10[-20$", "4*10[-20$", "5*10[-20$", "6*10[-20$",
+                  "7*10[-20$"}},
+        // 5 * 0.02 is 0.099999994 in single precision: 1*10^-1, not 10*10^-2.
+        AxisCase{"too few digits would repeat 0.0",
+                 0,
+                 0.1f,
+                 0,
+                 0.02f,
+                 0,
+                 1,
+                 {"0*10[0$", "2*10[-2$", "4*10[-2$", "6*10[-2$", "8*10[-2$", "1*10[-1$"}},
+        AxisCase{"logarithmic values below the digits",
+                 -3,
+                 0,
+                 -3,
+                 1,
+                 1,
+                 1,
+                 {"1*10[-3$", "1*10[-2$", "1*10[-1$", "1*10[0$"}},
+        AxisCase{"rounding noise near zero labels 0",
+                 -1,
+                 1,
+                 -1,
+                 0.1f,
+                 0,
+                 0,
+                 {"-1*10[0$",  "-9*10[-1$", "-8*10[-1$", "-7*10[-1$", "-6*10[-1$", "-5*10[-1$",
+                  "-4*10[-1$", "-3*10[-1$", "-2*10[-1$", "-1*10[-1$", "0*10[0$",   "1*10[-1$",
+                  "2*10[-1$",  "3*10[-1$",  "4*10[-1$",  "5*10[-1$",  "6*10[-1$",  "7*10[-1$",
+                  "8*10[-1$",  "9*10[-1$",  "1*10[0$"}}));
+
+TEST_F(AxisLabels, PowerLabelsAreMeasuredAsDrawn) {
+  // Labels of the y axis in the power-of-ten form: the extent returned is
+  // the widest label with its raised exponent, and the text switch is back.
+  Ivray &iv = g_ivray;
+  iv.nchhgt = 36;
+  iv.ndigit[2] = 1;
+  iv.itxctl = 0;
+  settic(1, 0);
+  const int w = labelx(1e20f, 1.5e21f, 1e20f, 7e20f, 1000, 1, 300, 1800, 0, 2);
+  settic(0, 0);
+  EXPECT_EQ(iv.itxctl, 0);
+  // One digit for all: 1.5e21 needs it.
+  ASSERT_EQ(g_drawn[2], (std::vector<std::string>{"1.0*10[20$", "8.0*10[20$", "1.5*10[21$"}));
+  iv.itxctl = 1;
+  const int raised = nlmess("1.5*10[21$");
+  iv.itxctl = 0;
+  EXPECT_EQ(w, raised);
+  EXPECT_LT(w, nlmess("1.5*10[21$"));
+  EXPECT_EQ(maxnuy(1.5e21f, 1e20f, 7e20f, 2), raised);
+  // The labels were drawn with the exponent raised: no bracket was drawn, so
+  // the strokes are narrower than the literal text.
+  clear_pens();
+  iv.iaxend[2] = 6;
+  labelx(1e20f, 1.5e21f, 1e20f, 7e20f, 1000, 1, 300, 1800, 0, 2);
+  const Extent last = extent_of(pens());
+  EXPECT_LE(last.x1 - last.x0, raised + 2);
 }
 
 }  // namespace
