@@ -28,8 +28,9 @@ float g_user_sfact;     // the user's scaling factor, kept over PostScript plots
 bool g_out_ok;          // the plot's output is complete so far
 char g_out_name[61];    // the name the output was finally written under
 
-// Closes a plot stream; a write error seen on it, or a failed close, marks
-// the output as failed.
+// Closes a plot stream. A write error seen on it, or a failed close (the
+// last block of a file is written only then), gives warning 36 once per
+// plot and marks the output as failed.
 void close_output(FILE *fp) {
   if (!fp) return;
   bool ok = std::ferror(fp) == 0;
@@ -38,7 +39,7 @@ void close_output(FILE *fp) {
   } else {
     ok = std::fclose(fp) == 0 && ok;
   }
-  if (!ok) qqofai();
+  if (!ok) qqsfai();
 }
 
 float fmin2(float a, float b) { return a < b ? a : b; }
@@ -82,9 +83,7 @@ void send_esc(const char *rest) {
 }
 
 // Writes a line straight to the plot file (the line buffer is empty then).
-void write_direct(const char *text) {
-  if (g_control.ifpplt) std::fputs(text, g_control.ifpplt);
-}
+void write_direct(const char *text) { qqswrt(text, static_cast<int>(std::strlen(text))); }
 
 // The scale of a window or raster picture of nwinw by nwinh pixels: the
 // page fits the picture; in scaling mode DOWN the scale never exceeds the
@@ -159,6 +158,9 @@ void kori02(int dev) {
   qqsini();
   ct.ifpplt = nullptr;
   if (is_terminal(dev)) {
+    // A write error of an earlier plot on standard output is not this
+    // plot's: the stream's error flag starts clear.
+    std::clearerr(stdout);
     ct.ifpplt = stdout;
     std::strcpy(g_err_name, "korval.err");
     gfilnn(g_err_name);
@@ -179,7 +181,13 @@ void kori02(int dev) {
   if (iv.isetfl == 0) {
     std::snprintf(ct.cflnam, sizeof ct.cflnam, "korval.%s", extension(dev));
   }
-  if (is_raster(dev)) return;  // the raster's file is written by korfin
+  if (is_raster(dev)) {
+    // The raster's file is written by korfin, but its name is settled here
+    // as for the other files: a name that cannot be used stops the run
+    // before anything is drawn, not after the whole picture.
+    if (dev == 601 || dev == 602) gfilnn(ct.cflnam);
+    return;
+  }
   if (dev <= 600) {
     gfilnn(ct.cflnam);
     ct.ifpplt = open_output(ct.cflnam, is_cgm(dev) ? "wb" : "w");
@@ -289,8 +297,9 @@ void korfin() {
   if (is_window(dev)) {
     qqwfin(&iv.iwnfin);  // waits for mouse button 2 or 3 unless told not to
   } else if (is_raster(dev)) {
-    // The raster is saved under a name of its own (TIFF or image file), or
-    // only dropped, and freed.
+    // The raster is saved under the name korini settled (TIFF or image
+    // file), or only dropped, and freed. The name is checked again, since a
+    // file of that name may have been made during the plot.
     if (dev == 601 || dev == 602) {
       gfilnn(ct.cflnam);
       if (dev == 601) {

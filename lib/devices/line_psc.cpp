@@ -181,6 +181,9 @@ void inipsc(FILE *fp) {
       std::fprintf(fp, "0 %d %d 0 0 0 0 e \n", a, b);
     }
   }
+  // The prolog goes straight to the file; a failed write is reported as
+  // the line buffer reports its own.
+  if (std::ferror(fp)) qqsfai();
 }
 
 void drwpsc(float x, float y, int ipen) {

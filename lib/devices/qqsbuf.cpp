@@ -16,6 +16,11 @@
 // cut across as many records as it needs, a text piece that does not fit
 // the rest of a line starts a new line, and one longer than a whole line is
 // spread over several lines.
+//
+// Every write to the plot stream is checked. The first one that fails (a
+// full disk, a file size limit) gives warning 36 with the file's name, once
+// per plot, and marks the plot's output as incomplete; nothing more is
+// written to that stream, so a dead stream costs no further system calls.
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +35,7 @@ constexpr int kRestart10 = 5;  // mode byte and four address bytes
 constexpr int kRestart12 = 6;  // mode byte and five address bytes (device 161)
 
 char g_line[kLine + 2];  // the line, then room for the newline and the NUL
+bool g_failed = false;   // a write to the plot stream failed in this plot
 
 // The line length to use: nbufln as qqsini sets it, or 80 when the field
 // holds a value that would not leave room for a Tektronix restart.
@@ -44,16 +50,21 @@ inline int held(int len) {
   return (p >= 0 && p <= len) ? p : 0;
 }
 
+// Writes n bytes to the plot stream fp if it exists and has not failed.
+// The stream's error flag is asked as well: a write that the C library
+// could not pass on is not always reported in fwrite's count. The plot
+// stream is only ever written from the plotting thread, so the unlocked
+// calls spare a lock per line.
+inline void put_bytes(FILE *fp, const char *p, size_t n) {
+  if (!fp || g_failed) return;
+  if (fwrite_unlocked(p, 1, n, fp) != n || ferror_unlocked(fp)) qqsfai();
+}
+
 // Writes the n held bytes, with a newline when nl is set, to the stream if
 // it exists.
 inline void write_line(FILE *fp, int n, bool nl) {
-  if (!fp) return;
-  if (nl) {
-    g_line[n] = '\n';
-    std::fwrite(g_line, 1, static_cast<size_t>(n) + 1, fp);
-  } else {
-    std::fwrite(g_line, 1, static_cast<size_t>(n), fp);
-  }
+  if (nl) g_line[n] = '\n';
+  put_bytes(fp, g_line, static_cast<size_t>(n) + (nl ? 1 : 0));
 }
 
 // Length of the Tektronix restart: the mode byte and the last address.
@@ -73,6 +84,22 @@ int tek_break(FILE *fp, int pt, int dev) {
 void qqsini() {
   g_ivray.nbufln = kLine;
   g_ivray.nbufpt = 0;
+  g_failed = false;
+}
+
+void qqsfai() {
+  if (g_failed) return;
+  g_failed = true;
+  // Terminals write to standard output, which has no name to show.
+  if (is_terminal(g_ivray.idevic)) {
+    warnin(36);
+  } else {
+    warnc1(36, g_control.cflnam);
+  }
+}
+
+void qqswrt(const char *c, int n) {
+  if (c && n > 0) put_bytes(g_control.ifpplt, c, static_cast<size_t>(n));
 }
 
 void qqsbuf(const char *c, int n) {
@@ -186,10 +213,8 @@ void qpsbuf(const char *c, int n) {
       // line of its own rather than being split or overrunning the buffer.
       j = p + 1;
       while (!token_end(c, j)) ++j;
-      if (fp) {
-        std::fwrite(c + p, 1, static_cast<size_t>(j + 1 - p), fp);
-        std::fputc('\n', fp);
-      }
+      put_bytes(fp, c + p, static_cast<size_t>(j + 1 - p));
+      put_bytes(fp, "\n", 1);
       p = j + 1;
     }
   }

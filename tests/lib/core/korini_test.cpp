@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -376,6 +377,51 @@ TEST_F(Plot, RasterDevicesWriteTheirFilesAtKorfin) {
   }
   EXPECT_EQ(slurp("korval.tif").substr(0, 4), std::string("II*\0", 4));
   EXPECT_EQ(slurp("korval.img").substr(0, 7), "!Bitmap");
+}
+
+// The raster's name is settled by korini, as a plot file's is: a name whose
+// version would not fit 60 characters stops the run there, before anything
+// is drawn, and no file is written. A name that can be versioned is the one
+// the plot reports and korfin writes.
+TEST_F(Plot, ARasterNameIsSettledBeforeDrawing) {
+  const std::string dir(52, 'd');
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  for (const char *ext : {".tif", ".img"}) {
+    SCOPED_TRACE(ext);
+    const std::string name = dir + "/ab" + ext;  // 59 characters; its version has 61
+    std::fclose(std::fopen(name.c_str(), "w"));
+    auto plot_on_raster = [&] {
+      const int fd = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, 1);
+      metafl(std::string(ext) == ".tif" ? "TIFF" : "IMAG");
+      setfil(name.c_str());
+      korini();
+      std::printf("drawing\n");
+      draw_test_plot();
+      korfin();
+      std::fflush(stdout);
+      std::exit(0);
+    };
+    EXPECT_EXIT(plot_on_raster(), testing::ExitedWithCode(1), "");
+    EXPECT_EQ(slurp("out.txt"),
+              "     <<<< STOP in KORINI <<<<\n"
+              "     Versioned file name longer than 60 characters: " +
+                  dir + "/ab_1" + ext + "\n");
+    EXPECT_EQ(slurp(name), "");  // the old file is kept as it was
+  }
+
+  // korval.tif exists: korini chooses korval_1.tif, and korfin writes it.
+  std::fclose(std::fopen("korval.tif", "w"));
+  metafl("TIFF");
+  testing::internal::CaptureStdout();
+  korini();
+  const std::string chosen = getfil();
+  draw_test_plot();
+  korfin();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(chosen, "korval_1.tif");
+  EXPECT_EQ(slurp("korval_1.tif").substr(0, 4), std::string("II*\0", 4));
+  EXPECT_EQ(slurp("korval.tif"), "");
 }
 
 // ---------------------------------------------------------------------------

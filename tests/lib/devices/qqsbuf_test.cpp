@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -375,6 +378,150 @@ TEST_F(Buffer, SendbfAtLevelZeroOnlyWarns) {
   EXPECT_NE(msg.text().find("Warning   3"), std::string::npos) << msg.text();
   EXPECT_EQ(out.find("1234"), std::string::npos);
   EXPECT_EQ(g_ivray.nbufpt, 5);
+}
+
+// A plot stream on a disk with room for a given number of bytes: what goes
+// beyond it is refused, as on a full file system. Unbuffered, so that every
+// write of the library reaches the disk at once; the disk counts the
+// attempts.
+struct FullDisk {
+  size_t room;
+  size_t used = 0;
+  int attempts = 0;
+  int refused = 0;
+  FILE *fp = nullptr;
+  explicit FullDisk(size_t r) : room(r) {
+    cookie_io_functions_t io{};
+    io.write = [](void *cookie, const char *, size_t n) -> ssize_t {
+      FullDisk *d = static_cast<FullDisk *>(cookie);
+      ++d->attempts;
+      if (d->used >= d->room) {
+        ++d->refused;
+        errno = ENOSPC;
+        return -1;
+      }
+      const size_t take = std::min(n, d->room - d->used);
+      d->used += take;
+      return static_cast<ssize_t>(take);
+    };
+    fp = fopencookie(this, "w", io);
+    std::setvbuf(fp, nullptr, _IONBF, 0);
+  }
+  ~FullDisk() { std::fclose(fp); }
+  FullDisk(const FullDisk &) = delete;
+  FullDisk &operator=(const FullDisk &) = delete;
+};
+
+int count_of(const std::string &text, const std::string &what) {
+  int n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// Whichever writer meets the full disk, the plot gets warning 36 with its
+// file's name once (a terminal's standard output has no name to show), and
+// nothing more is tried on the stream: more lines cost no write at all.
+TEST_F(Buffer, AFailedWriteWarnsOnceAndStopsWriting) {
+  struct Case {
+    const char *what;
+    int dev;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"text lines", 201,
+       [] {
+         for (int i = 0; i < 40; ++i) put(" 0.1234567");
+       }},
+      {"Tektronix lines", 151,
+       [] {
+         for (int i = 0; i < 40; ++i)
+           put("\x1d"
+               "ABCDabcd");
+       }},
+      {"terminal lines", 101,
+       [] {
+         for (int i = 0; i < 40; ++i)
+           put("\x1d"
+               "ABCDabcd");
+       }},
+      {"CGM records", 211,
+       [] {
+         for (int i = 0; i < 20; ++i) put(std::string(52, '\0'));
+       }},
+      {"PostScript tokens", 501,
+       [] {
+         for (int i = 0; i < 60; ++i) ps("  100   200 d ");
+       }},
+      {"PostScript tokens longer than a line", 501,
+       [] {
+         for (int i = 0; i < 3; ++i) ps("(" + std::string(120, 'N') + ") ");
+       }},
+      {"the last line", 401,
+       [] {
+         for (int i = 0; i < 20; ++i) {
+           put("PU1,1;");
+           qqsfls();
+         }
+       }},
+      {"header lines", 401,
+       [] {
+         for (int i = 0; i < 20; ++i) qqswrt(" SP1;\n", 6);
+       }},
+      {"the PostScript prolog", 501, [] { inipsc(g_control.ifpplt); }},
+  };
+  g_ivray.iunmsg = 6;
+  std::strcpy(g_control.cflnam, "full.out");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageCapture msgs;
+    FullDisk disk(100);
+    g_control.ifpplt = disk.fp;
+    g_ivray.idevic = c.dev;
+    const int warnings = g_ivray.nwarns;
+    qqsini();
+    c.write();
+    EXPECT_EQ(disk.used, disk.room);
+    const int attempts = disk.attempts;
+    for (int i = 0; i < 30; ++i) put("  100   200 d ");
+    ps(std::string(90, 'x') + " ");
+    qqswrt("x\n", 2);
+    qqsfls();
+    EXPECT_EQ(disk.attempts, attempts);
+    const std::string text = msgs.text();
+    EXPECT_EQ(count_of(text, "Warning"), 1) << text;
+    EXPECT_EQ(text, c.dev == 101 ? " <<<< Warning  36: File error in setup!\n"
+                                 : " <<<< Warning  36: File error in setup!   (full.out)\n");
+    EXPECT_EQ(g_ivray.nwarns, warnings + 1);
+    g_control.ifpplt = plot_.file();
+  }
+}
+
+// Once per plot, not once per run: the next plot starts with a sound
+// stream and reports its own failure.
+TEST_F(Buffer, EachPlotReportsItsOwnFailedWrite) {
+  g_ivray.iunmsg = 6;
+  g_ivray.idevic = 201;
+  std::strcpy(g_control.cflnam, "full.out");
+  MessageCapture msgs;
+  for (int plot = 1; plot <= 2; ++plot) {
+    FullDisk disk(50);
+    g_control.ifpplt = disk.fp;
+    qqsini();
+    for (int i = 0; i < 40; ++i) put(" 0.1234567");
+    qqsfls();
+    EXPECT_EQ(disk.used, 50u);
+    EXPECT_EQ(count_of(msgs.text(), "Warning  36"), plot);
+  }
+  // A disk with room for everything: no warning.
+  FullDisk roomy(100000);
+  g_control.ifpplt = roomy.fp;
+  qqsini();
+  for (int i = 0; i < 40; ++i) put(" 0.1234567");
+  qqsfls();
+  EXPECT_EQ(roomy.used, 405u);
+  EXPECT_EQ(roomy.refused, 0);
+  EXPECT_EQ(count_of(msgs.text(), "Warning  36"), 2);
+  g_control.ifpplt = plot_.file();
 }
 
 }  // namespace
