@@ -5,6 +5,7 @@
 // filler. dframe draws a frame of nested rectangles one plot unit apart,
 // optionally turned about its corner. pschar writes one character of a
 // PostScript hardware font as one call of the prolog's "c" procedure.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -204,7 +205,9 @@ void pschar(int ncode, float x, float y, float w) {
   } else {
     px = trunc_int(static_cast<double>(Y * sc) + 0.5);
     py = trunc_int(static_cast<double>(X * sc) + 0.5);
-    ang = iv.nangle + 90;
+    // A quarter turn on; an angle so near the end of the int range that
+    // the sum does not fit takes the same direction three quarters back.
+    ang = iv.nangle <= INT_MAX - 90 ? iv.nangle + 90 : iv.nangle - 270;
   }
   // "%5d %5d %5d %5d c ", formatted without printf (a text page writes
   // this for every character).

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,69 @@ TEST_F(PsChar, ShiftRaisesTheCharacter) {
 TEST_F(PsChar, OtherDevicesGetNothing) {
   g_ivray.idevic = 201;
   EXPECT_EQ(written(65, 100, 200, 20), "");
+}
+
+// The command's numbers are formatted without printf; they must be the
+// bytes of "%5d %5d %5d %5d c " for codes, places and angles of every
+// width, negative ones and those the coordinates saturate to.
+TEST_F(PsChar, CommandBytesAreThoseOfPrintf) {
+  g_ivray.nxpage = 1;
+  g_ivray.nypage = 1;
+  g_xvray.xscale = 1.0f;
+  struct Case {
+    int code;
+    float x, y;
+    int angle;
+    int px, py;  // the places the command must carry
+  };
+  const Case cases[] = {
+      {65, 0.0f, 1.0f, 0, 0, 0},
+      {9, 9.0f, -8.0f, 9, 9, 9},
+      {-1, -1.0f, 2.0f, -1, 0, 0},  // -0.5 and -0.5 truncate to 0
+      {99999, 99999.0f, -99998.0f, 359, 99999, 99999},
+      {100000, 100000.0f, -123456.0f, -359, 100000, 123457},
+      {-99999, -100000.0f, 100001.0f, -99999, -99999, -99999},
+      {-100000, -1e6f, 1e6f, 100000, -999999, -999998},
+      {INT_MAX, 1e20f, -1e20f, INT_MAX, INT_MAX, INT_MAX},
+      {INT_MIN, -1e20f, 1e20f, INT_MIN, INT_MIN, INT_MIN},
+      {INT_MIN + 1, -1e20f, 1e20f, INT_MIN + 1, INT_MIN, INT_MIN},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.code);
+    g_ivray.nangle = c.angle;
+    char want[128];
+    std::snprintf(want, sizeof want, "%5d %5d %5d %5d c \n", c.code, c.px, c.py, c.angle);
+    EXPECT_EQ(written(c.code, c.x, c.y, 0.0f), want);
+  }
+}
+
+// The "%5d" formatter of the PostScript writers against snprintf: every
+// value around the widths that change, the ends of the int range, and a
+// spread of values between them.
+TEST(Put5d, GivesTheBytesOfPrintf) {
+  std::vector<int> values = {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1};
+  for (int v = -1100; v <= 101000; ++v) values.push_back(v);
+  for (int v : {9999, 99999, 999999, 9999999, 99999999, 999999999}) {
+    for (int d = -2; d <= 2; ++d) {
+      values.push_back(v + d);
+      values.push_back(-v - d);
+    }
+  }
+  for (unsigned u = 12345u; values.size() < 200000; u = u * 1103515245u + 12345u) {
+    values.push_back(static_cast<int>(u));
+  }
+  int mismatches = 0;
+  for (int v : values) {
+    char got[32], want[32];
+    std::memset(got, '#', sizeof got);
+    const char *end = put5d(got, v);
+    const int n = std::snprintf(want, sizeof want, "%5d", v);
+    const std::string g(got, static_cast<size_t>(end - got));
+    if (g != want || got[n] != '#') {
+      if (++mismatches <= 5) ADD_FAILURE() << v << ": \"" << g << "\" for \"" << want << "\"";
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 // ---------------------------------------------------------------------------

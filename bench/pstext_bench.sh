@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Usage: bench/pstext_bench.sh BUILD_DIR [RUNS]  (a Release build with -DKORVAL_BENCH=ON; builds nothing)
+#
+# Speed of text in a printer font: N strings of 38 characters in Helvetica
+# on a landscape A4 page, written by messag to a PostScript file, one "c"
+# command per character (korval_bench_pstext). The peer writes the same
+# strings at the same places with PLplot's plptex to its PostScript driver
+# with PostScript fonts (korval_bench_pstext_peer, built when libplplot-dev
+# is installed). Both are timed as whole processes with /usr/bin/time -v,
+# RUNS times each (default 5), alternately in the same run, for N = 10,000
+# and, since a run of 10,000 strings lasts only a few hundredths of a second,
+# also for N = 100,000; the medians count. Both outputs must render with
+# ghostscript. The limit is a median at most 1.5 times the peer's for
+# 100,000 strings; exit status 1 when a step fails or the limit is exceeded.
+set -euo pipefail
+
+. "$(dirname "$0")/bench_lib.sh"
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+  echo "usage: $0 BUILD_DIR [RUNS]" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+runs=${2:-5}
+top=$(cd "$(dirname "$0")/.." && pwd)
+kor="$build/bench/korval_bench_pstext"
+peer="$build/bench/korval_bench_pstext_peer"
+for exe in "$kor" "$peer"; do
+  if [[ ! -x $exe ]]; then
+    echo "$0: $exe is missing (configure with -DKORVAL_BENCH=ON, with libplplot-dev installed, and build)" >&2
+    exit 1
+  fi
+done
+for tool in /usr/bin/time gs; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$0: $tool is missing" >&2
+    exit 1
+  fi
+done
+if ! [[ $runs =~ ^[1-9][0-9]?$ ]]; then
+  echo "$0: RUNS must be 1 .. 99" >&2
+  exit 2
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/pstext-bench-XXXXXX")
+trap 'rm -rf -- "$work"' EXIT
+cd "$work"
+cp "$top/data/device.dat" .
+export KORVAL="$work"
+limit=1.5
+chars=38 # "String 000000 of the printer-font text"
+
+# Runs NAME PROGRAM FILE N under /usr/bin/time -v; the seconds are
+# appended to the array named NAME_times.
+timed() {
+  local name=$1 exe=$2 file=$3 n=$4
+  rm -f -- "$file"
+  if ! /usr/bin/time -v -o "$name.time" "$exe" "$file" "$n" >"$name.out" 2>&1; then
+    echo "$0: $exe $file $n failed:" >&2
+    cat "$name.out" "$name.time" >&2
+    exit 1
+  fi
+  eval "${name}_times+=(\"\$(elapsed $name.time)\")"
+}
+
+# The last outputs must be whole PostScript with every character or string.
+check() {
+  local n=$1 file cmds shows
+  for file in kor.psc peer.ps; do
+    if ! gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage "$file" >gs.out 2>&1; then
+      echo "$0: ghostscript cannot render $file:" >&2
+      head -20 gs.out >&2
+      exit 1
+    fi
+  done
+  cmds=$(grep -o ' c ' kor.psc | wc -l)
+  shows=$(grep -c '^(String [0-9]* of the printer-font text) show' peer.ps || true)
+  if ((cmds != n * chars || shows != n)); then
+    echo "$0: kor.psc holds $cmds character commands (want $((n * chars))), peer.ps $shows strings (want $n)" >&2
+    exit 1
+  fi
+  echo "  outputs: kor.psc $(stat -c %s kor.psc) bytes, $cmds character commands;" \
+    "peer.ps $(stat -c %s peer.ps) bytes, $shows strings; both render with ghostscript"
+}
+
+ratio_over_limit=0
+for n in 10000 100000; do
+  kor_times=()
+  peer_times=()
+  for ((r = 1; r <= runs; r++)); do
+    timed kor "$kor" kor.psc "$n"
+    timed peer "$peer" peer.ps "$n"
+  done
+  echo "$n strings of $chars characters in a printer font:"
+  check "$n"
+  k=$(printf '%s\n' "${kor_times[@]}" | median)
+  p=$(printf '%s\n' "${peer_times[@]}" | median)
+  echo "  korval (messag, printer font), seconds of $runs runs: ${kor_times[*]}"
+  echo "    user $(field kor.time 'User time (seconds)') s, system $(field kor.time 'System time (seconds)') s," \
+    "max. resident $(field kor.time 'Maximum resident set size (kbytes)') kB (last run)"
+  echo "  peer (PLplot plptex, ps driver, text=1), seconds of $runs runs: ${peer_times[*]}"
+  echo "    user $(field peer.time 'User time (seconds)') s, system $(field peer.time 'System time (seconds)') s," \
+    "max. resident $(field peer.time 'Maximum resident set size (kbytes)') kB (last run)"
+  # /usr/bin/time reports hundredths of a second: a run shorter than that
+  # counts as 0.01 s.
+  awk -v k="$k" -v p="$p" -v n="$n" -v lim="$limit" 'BEGIN {
+    if (k < 0.01) k = 0.01
+    if (p < 0.01) p = 0.01
+    printf "  median: korval %.2f s, peer %.2f s, ratio %.2f", k, p, k / p
+    if (n >= 100000) printf " (limit %.2f)", lim
+    printf "\n"
+    exit (n >= 100000 && k / p > lim) ? 1 : 0
+  }' || ratio_over_limit=1
+done
+if ((ratio_over_limit)); then
+  echo "OVER THE LIMIT"
+  exit 1
+fi
+echo "ok"
