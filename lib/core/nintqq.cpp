@@ -38,6 +38,11 @@ void sortr2(float *x, float *y, int n, const char *copt) {
     warnc1(2, copt ? copt : "");
     return;
   }
+  if (x == nullptr || y == nullptr) {
+    if (g_ivray.nlevel == 0) g_ivray.iunmsg = 6;
+    warnin(2);
+    return;
+  }
   // Shell sort with the gaps n/2, n/4, ..., 1; pairs with equal x are
   // exchanged too.
   for (int g = n / 2; g > 0; g /= 2) {

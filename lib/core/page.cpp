@@ -5,6 +5,7 @@
 // The level-0 options must be set before korini and stay in force for all
 // later plots of the run. The queries and colour routines work at levels
 // 1..3 and only warn outside them.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -152,6 +153,13 @@ void hwpage(int nw, int nh) {
 
 void hworig(int nx, int ny) {
   if (jqqlev(0, 0, "hworig") != 0) return;
+  // The PostScript header writes the origin doubled, as an int: a value
+  // whose double does not fit is refused.
+  const auto fits = [](int v) { return v >= INT_MIN / 2 && v <= INT_MAX / 2; };
+  if (!fits(nx) || !fits(ny)) {
+    warni1(2, fits(nx) ? ny : nx);
+    return;
+  }
   g_ivray.ihworf = 1;
   g_ivray.nhworx = nx;
   g_ivray.nhwory = ny;

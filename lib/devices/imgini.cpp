@@ -94,6 +94,7 @@ bool clip_row(int *x, long long *n, int *skip) {
   *skip = 0;
   if (*x >= w) return false;
   if (*x < 0) {
+    if (*n + *x <= 0) return false;  // the row ends left of the raster
     *skip = -*x;
     *n += *x;
     *x = 0;

@@ -25,6 +25,9 @@
 
 namespace {
 
+// Most fill lines of one box on the line devices.
+constexpr float kMaxBoxLines = 32768.0f;
+
 constexpr unsigned char kGS = 0x1D;  // graph mode: vectors
 constexpr unsigned char kFS = 0x1C;  // point plot mode
 constexpr unsigned char kUS = 0x1F;  // alpha mode
@@ -449,9 +452,13 @@ void dbox(int x1, int y1, int x2, int y2, int c) {
     setclr(c);
     xjdraw(fx1, fy1, 3);
     xjdraw(fx2, fy1, 2);
+    // Lines 1.4 units apart; a box so high that it would need more than
+    // kMaxBoxLines of them gets that many, spread evenly (denser than any
+    // device shows).
+    const float gap = std::fmax(1.4f, (fy2 - fy1) / kMaxBoxLines);
     bool right = true;  // the pen stands at the right edge
     for (int k = 1;; ++k) {
-      const float y = fy1 + 1.4f * static_cast<float>(k);
+      const float y = fy1 + gap * static_cast<float>(k);
       if (!(y <= fy2)) break;
       if (right) {
         xjdraw(fx2, y, 2);

@@ -30,6 +30,23 @@ const int kPatterns[18] = {0,     45150, 150450, 135150, 45450, 45151, 135210, 4
 // Most values a 16-bit link list can number.
 constexpr int kMaxLinked = 32767;
 
+// Most scan lines of one pass of the filler across the clip window, and
+// the most scanned beyond it on either side.
+constexpr double kMaxScanLines = 32768.0;
+
+// Most pattern elements that the dashed lines of one fill draw one by one;
+// the lines beyond them are drawn solid. A dotted hatch of a whole page at
+// the densest distance needs less than a third of them.
+constexpr long long kMaxFillDashElements = 2000000;
+
+// Bounds the dash walk for the lifetime of one fill.
+struct FillDashBound {
+  FillDashBound() { qqdlim(kMaxFillDashElements); }
+  ~FillDashBound() { qqdlim(-1); }
+  FillDashBound(const FillDashBound &) = delete;
+  FillDashBound &operator=(const FillDashBound &) = delete;
+};
+
 // Crossing values of the hatch fill.
 float g_cut[100];
 
@@ -377,12 +394,18 @@ void gkwfa(int n, float *x, float *y, float dist, int nlink, short *link, int nc
   // size around the window is still scanned, so that patterns whose state
   // runs from line to line (groups of lines, dotted lines) keep their
   // phase on every area of ordinary size; beyond it the lines are skipped,
-  // keeping the alternation of directions.
+  // keeping the alternation of directions. An area that would need more
+  // than kMaxScanLines lines across the window (or across itself, when the
+  // window cannot be judged) gets that many, spread evenly: so many lines
+  // are denser than any device shows, and the area still looks filled.
   float ystart = y0;
   int skipped = 0;
   double wlo, whi;
   if (scan_window(line, &wlo, &whi)) {
-    const double margin = static_cast<double>(g_ivray.nxpage) + g_ivray.nypage + 1.0 + dist;
+    const double across = std::fmin(static_cast<double>(ylast), whi) - std::fmax(y0, wlo);
+    if (across / dist > kMaxScanLines) dist = static_cast<float>(across / kMaxScanLines);
+    const double band = static_cast<double>(g_ivray.nxpage) + g_ivray.nypage + 1.0 + dist;
+    const double margin = std::fmin(band, kMaxScanLines * static_cast<double>(dist));
     const double lo = wlo - margin, hi = whi + margin;
     if (ylast > hi) ylast = static_cast<float>(hi);
     if (y0 < lo) {
@@ -394,7 +417,10 @@ void gkwfa(int n, float *x, float *y, float dist, int nlink, short *link, int nc
         return;  // nothing of the polygon comes near the window
       }
     }
+  } else if ((static_cast<double>(ylast) - y0) / dist > kMaxScanLines) {
+    dist = static_cast<float>((static_cast<double>(ylast) - y0) / kMaxScanLines);
   }
+  const FillDashBound bound;
   float xs[2], ys[2];
   int mmax = 0;
   for (int pass = 1; pass <= 5; ++pass) {

@@ -298,13 +298,44 @@ bool segment_in_box(double px, double py, double qx, double qy, double x0, doubl
   return true;
 }
 
+// Pattern elements of one period of the pattern's state (see dash_period).
+inline int period_elements(int n) { return n % 2 == 0 ? n : 2 * n; }
+
+// Most pattern elements that the dash walk draws along the visible part of
+// one segment. More elements than this along one line are finer than any
+// device shows: a page of that size is scaled down so far that the dashes
+// run together, and the part is drawn solid instead.
+constexpr double kMaxDashElements = 32768.0;
+
+// Elements that the dash walk may still draw one by one (qqdlim); negative
+// when there is no such bound.
+long long g_dash_budget = -1;
+
+// The dash state, to go back to before the phase is advanced arithmetically.
+struct DashState {
+  int32_t ndshix, idshpn;
+  float xdshrm;
+};
+
+DashState save_dash() { return {g_ivray.ndshix, g_ivray.idshpn, g_xvray.xdshrm}; }
+
+void restore_dash(const DashState &d) {
+  g_ivray.ndshix = d.ndshix;
+  g_ivray.idshpn = d.idshpn;
+  g_xvray.xdshrm = d.xdshrm;
+}
+
 // Walks whole pattern elements along the direction (cs, -sn) from the pen
-// position while at least the rest of the current element fits in rest:
-// each element ends with a draw (pen down) or a move (gap). Returns the
-// length left over.
-float walk_elements(float rest, float sn, float cs, int n) {
+// position while at least the rest of the current element fits in *rest:
+// each element ends with a draw (pen down) or a move (gap). *rest keeps the
+// length left over. False when the walk stopped after cap elements: a rest
+// so large that single precision no longer counts it down by the elements.
+bool walk_elements(float *rest, float sn, float cs, int n, double cap) {
   Xvray &xv = g_xvray;
-  while (rest >= xv.xdshrm) {
+  double count = 0.0;
+  while (*rest >= xv.xdshrm) {
+    if (count >= cap) return false;
+    count += 1.0;
     xv.xpenx += cs * xv.xdshrm;
     xv.ypeny -= sn * xv.xdshrm;
     if (g_ivray.idshpn == 0) {
@@ -312,17 +343,39 @@ float walk_elements(float rest, float sn, float cs, int n) {
     } else {
       xmove(xv.xpenx, xv.ypeny);
     }
-    rest -= xv.xdshrm;
+    *rest -= xv.xdshrm;
     next_element(n);
   }
-  return rest;
+  return true;
+}
+
+// The segment from (px, py) to (X, Y), of length len, whose part between the
+// parameters t0 and t1 is too finely dashed to show: that part is drawn
+// solid from where the pen stands (the start of the part when the walk has
+// not begun), the rest is moved over, and the pattern's phase is the one
+// that the whole walk from the state at the start would leave.
+void solid_part(double px, double py, float X, float Y, double len, double t0, double t1,
+                const DashState &start, int n, double period, bool walked) {
+  const double dx = X - px, dy = Y - py;
+  if (!walked && t0 > 0.0) {
+    xmove(static_cast<float>(px + t0 * dx), static_cast<float>(py + t0 * dy));
+  }
+  if (t1 < 1.0) {
+    xdraw(static_cast<float>(px + t1 * dx), static_cast<float>(py + t1 * dy));
+    xmove(X, Y);
+  } else {
+    xdraw(X, Y);
+  }
+  restore_dash(start);
+  skip_phase(len, period, n);
 }
 
 // The dash walk from the pen position (xpenx, ypeny) to (X, Y), of length
 // len along the direction (cs, -sn). Only the part of the segment within one
 // pattern length of the clip window is walked point by point; the parts
 // beyond it advance the phase arithmetically and emit only a move, so a
-// segment of any length costs a bounded number of steps.
+// segment of any length costs a bounded number of steps. A visible part of
+// more than kMaxDashElements elements is drawn solid.
 void dash_walk(float X, float Y, float flen, float sn, float cs, int n, double period) {
   Xvray &xv = g_xvray;
   const double px = xv.xpenx, py = xv.ypeny;
@@ -334,8 +387,8 @@ void dash_walk(float X, float Y, float flen, float sn, float cs, int n, double p
   // A length beyond the float range (ends near the largest floats) is
   // taken in double.
   const double len = std::isfinite(flen) ? flen : std::hypot(X - px, Y - py);
+  const DashState start = save_dash();
   double t0 = 0.0, t1 = 1.0;
-  bool walk_all = true;
   if (g_ivray.ipl3d != 1 && g_ivray.ibtrf != 1) {
     double wx0, wy0, wx1, wy1;
     dash_window(&wx0, &wy0, &wx1, &wy1);
@@ -345,18 +398,32 @@ void dash_walk(float X, float Y, float flen, float sn, float cs, int n, double p
       xmove(X, Y);
       return;
     }
-    walk_all = t0 <= 0.0 && t1 >= 1.0;
-  } else {
-    // Transformed points: the window cannot be judged here. Walk at most a
-    // million pattern periods point by point and skip the rest.
-    const double cap = 1.0e6 * period;
-    if (len > cap) {
-      t1 = cap / len;
-      walk_all = false;
-    }
   }
-  if (walk_all) {
-    const float rest = walk_elements(static_cast<float>(len), sn, cs, n);
+  // Transformed points: the window cannot be judged here, the whole
+  // segment counts as visible.
+  const double s0 = t0 * len, s1 = t1 * len;
+  const double elements = (s1 - s0) / period * period_elements(n);
+  const bool bounded = g_dash_budget >= 0;
+  if (!(elements <= kMaxDashElements) ||
+      (bounded && elements > static_cast<double>(g_dash_budget))) {
+    solid_part(px, py, X, Y, len, t0, t1, start, n, period, false);
+    return;
+  }
+  // The estimate may be short by the elements that the phase at either end
+  // of the part begins or ends in.
+  const double cap = kMaxDashElements + 2.0 * period_elements(n) + 2.0;
+  if (bounded) {
+    const double used = elements + 2.0 * period_elements(n) + 2.0;
+    g_dash_budget = used >= static_cast<double>(g_dash_budget)
+                        ? 0
+                        : g_dash_budget - static_cast<long long>(used);
+  }
+  if (t0 <= 0.0 && t1 >= 1.0) {
+    float rest = static_cast<float>(len);
+    if (!walk_elements(&rest, sn, cs, n, cap)) {
+      solid_part(px, py, X, Y, len, t0, t1, start, n, period, true);
+      return;
+    }
     if (g_ivray.idshpn == 0) {
       xdraw(X, Y);
     } else {
@@ -366,14 +433,17 @@ void dash_walk(float X, float Y, float flen, float sn, float cs, int n, double p
     return;
   }
   const double dx = X - px, dy = Y - py;
-  const double s0 = t0 * len, s1 = t1 * len;
   if (t0 > 0.0) {
     skip_phase(s0, period, n);
     xv.xpenx = static_cast<float>(px + t0 * dx);
     xv.ypeny = static_cast<float>(py + t0 * dy);
     xmove(xv.xpenx, xv.ypeny);
   }
-  const float rest = walk_elements(static_cast<float>(s1 - s0), sn, cs, n);
+  float rest = static_cast<float>(s1 - s0);
+  if (!walk_elements(&rest, sn, cs, n, cap)) {
+    solid_part(px, py, X, Y, len, t0, t1, start, n, period, true);
+    return;
+  }
   if (t1 < 1.0) {
     if (g_ivray.idshpn == 0) {
       xdraw(static_cast<float>(px + t1 * dx), static_cast<float>(py + t1 * dy));
@@ -396,6 +466,8 @@ void dash_walk(float X, float Y, float flen, float sn, float cs, int n, double p
 // ---------------------------------------------------------------------------
 // Pen routines.
 // ---------------------------------------------------------------------------
+
+void qqdlim(long long n) { g_dash_budget = n < 0 ? -1 : n; }
 
 void strtqq(float x, float y) {
   Xvray &xv = g_xvray;

@@ -2,6 +2,8 @@
 // a filled pie or ring sector. Sectors use the sector commands of PostScript
 // and PRESCRIBE; every other device gets the sector as a polygon of 1-degree
 // steps, hatched densely by the scan-line filler.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -38,7 +40,34 @@ bool cgm_page_fits(float offset, int extent) {
 
 int mod_pos(int c, int m) { return ((c % m) + m) % m; }
 
+// The first and last coordinate of a box side from its start v and length
+// n, kept within one unit beyond the clip bounds lo..hi less the origin
+// shift: an empty side stays empty, and a side that reaches beyond the
+// window is cut where the window's own clipping cuts it. False when the
+// values so bounded still do not fit an int (an origin shift near the end
+// of the int range).
+bool box_span(int v, int n, int lo, int hi, int orig, int *first, int *last) {
+  const long long min = static_cast<long long>(lo) - orig - 1;
+  const long long max = static_cast<long long>(hi) - orig + 1;
+  const long long a = std::clamp(static_cast<long long>(v), min, max);
+  const long long b = std::clamp(static_cast<long long>(v) + n - 1, min, max);
+  if (a < INT_MIN || a > INT_MAX || b < INT_MIN || b > INT_MAX) return false;
+  *first = static_cast<int>(a);
+  *last = static_cast<int>(b);
+  return true;
+}
+
 void send(const char *s, int n) { qqsbuf(s, n); }
+
+// v + 0.5 truncated toward zero (in single precision), held inside the int
+// range; NaN gives 0.
+int trunc_half(float v) {
+  const float r = v + 0.5f;
+  if (!(r == r)) return 0;
+  if (r >= 2147483647.0f) return INT_MAX;
+  if (r <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(r);
+}
 
 // Appends the arc points at radius r from angle a0 towards a1 in steps of
 // one degree (forward when step > 0), then the exact end point. The steps
@@ -74,7 +103,7 @@ void newpag() {
   } else if (is_cgm(dev)) {
     // The pages lie side by side in one picture.
     const int extent = iv.ipgmod == 1 ? iv.nypage : iv.nxpage;
-    const float offset = g_xvray.xpgoff + static_cast<float>(extent + 100);
+    const float offset = g_xvray.xpgoff + (static_cast<float>(extent) + 100.0f);
     if (cgm_page_fits(offset, extent)) {
       g_xvray.xpgoff = offset;
     } else {
@@ -96,8 +125,19 @@ void newpag() {
 
 void recfll(int nx, int ny, int nw, int nh, int ncol) {
   if (jqqlev(1, 3, "recfll") != 0) return;
-  const int colour = g_ivray.icurcl;
-  dbox(nx, ny, nx + nw - 1, ny + nh - 1, ncol);
+  const Ivray &iv = g_ivray;
+  const int colour = iv.icurcl;
+  // The far corner is formed in 64 bits, and both corners are brought into
+  // one unit beyond the clip window (origin shift taken off), where dbox
+  // still clips the same box: no corner overflows an int there.
+  int x1, x2, y1, y2;
+  const bool fit = box_span(nx, nw, iv.nclpwn[1], iv.nclpwn[3], iv.nxorig, &x1, &x2) &&
+                   box_span(ny, nh, iv.nclpwn[2], iv.nclpwn[4], iv.nyorig, &y1, &y2);
+  if (fit) {
+    dbox(x1, y1, x2, y2, ncol);
+  } else {
+    qqstrk();  // nothing of the box can be shown; the lines before it stay first
+  }
   setclr(colour);
 }
 
@@ -125,7 +165,10 @@ void sector(int nx, int ny, int nr1, int nr2, float alpha, float beta, int ncol)
     return;
   }
   Ivray &iv = g_ivray;
-  const float cx = static_cast<float>(nx + iv.nxorig), cy = static_cast<float>(ny + iv.nyorig);
+  // The centre in double: a centre near the end of the int range does not
+  // overflow with the origin shift.
+  const float cx = static_cast<float>(static_cast<double>(nx) + iv.nxorig);
+  const float cy = static_cast<float>(static_cast<double>(ny) + iv.nyorig);
   const int dev = iv.idevic;
   if (is_prescribe(dev)) {
     kdarc(nx, ny, nr2, nr1, beta, alpha, mod_pos(ncol, 10));
@@ -174,10 +217,10 @@ void sector(int nx, int ny, int nr1, int nr2, float alpha, float beta, int ncol)
 void kdarc(int nx, int ny, int nr2, int nr1, float beta, float alpha, int ipat) {
   if (ipat <= 0 || ipat > 9) return;
   const float s = g_xvray.xscale;
-  const int x = static_cast<int>(static_cast<float>(nx + g_ivray.nxorig) * s + 0.5f);
-  const int y = static_cast<int>(static_cast<float>(ny + g_ivray.nyorig) * s + 0.5f);
-  const int r1 = static_cast<int>(static_cast<float>(nr1) * s + 0.5f);
-  const int r2 = static_cast<int>(static_cast<float>(nr2) * s + 0.5f);
+  const int x = trunc_half(static_cast<float>(static_cast<double>(nx) + g_ivray.nxorig) * s);
+  const int y = trunc_half(static_cast<float>(static_cast<double>(ny) + g_ivray.nyorig) * s);
+  const int r1 = trunc_half(static_cast<float>(nr1) * s);
+  const int r2 = trunc_half(static_cast<float>(nr2) * s);
   const int *p = kArcPatterns[ipat];
   char buf[96];
   send(buf, std::snprintf(buf, sizeof buf, "MAP %4d,%4d; ", x, y));

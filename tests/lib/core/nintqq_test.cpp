@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 #include "core/blocks.h"
 #include "capture.h"
@@ -68,6 +69,34 @@ TEST(Helpers, PairedSortRejectsAnUnknownOrder) {
   sortr2(x, y, 2, "up");
   EXPECT_EQ(x[0], 3);
   EXPECT_EQ(cap.text(), " <<<< Warning   2: Incorrect parameter in sortr2!   (up)\n");
+}
+
+TEST(Helpers, PairedSortRefusesNullArrays) {
+  // As the other array routines: warning 2, nothing touched, and the run
+  // goes on (a later call still sorts).
+  jqqlev(0, 3, "test");
+  g_ivray.nlevel = 1;
+  MessageCapture cap;
+  const int before = g_ivray.nwarns;
+  float x[] = {3, 1, 2, 5, 4}, y[] = {30, 10, 20, 50, 40};
+  sortr2(nullptr, nullptr, 5, "A");
+  sortr2(x, nullptr, 5, "A");
+  sortr2(nullptr, y, 5, "D");
+  EXPECT_EQ(g_ivray.nwarns, before + 3);
+  EXPECT_EQ(cap.text(), std::string(" <<<< Warning   2: Incorrect parameter in sortr2!\n") +
+                            " <<<< Warning   2: Incorrect parameter in sortr2!\n"
+                            " <<<< Warning   2: Incorrect parameter in sortr2!\n");
+  EXPECT_EQ(x[0], 3);
+  EXPECT_EQ(y[0], 30);
+  sortr2(x, y, 5, "A");
+  EXPECT_EQ(x[0], 1);
+  EXPECT_EQ(y[4], 50);
+  // Before a plot the warning is shown even with messages off.
+  g_ivray.nlevel = 0;
+  g_ivray.iunmsg = 0;
+  MessageCapture cap0;
+  sortr2(nullptr, nullptr, 5, "A");
+  EXPECT_EQ(cap0.text(), " <<<< Warning   2: Incorrect parameter in sortr2!\n");
 }
 
 TEST(Helpers, Rotation) {

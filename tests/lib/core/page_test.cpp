@@ -1,6 +1,7 @@
 // Parameter setters and queries.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -135,6 +136,53 @@ TEST_F(Setters, PaperAndOrigin) {
   EXPECT_EQ(g_ivray.ihworf, 1);
   EXPECT_EQ(g_ivray.nhworx, -50);
   EXPECT_EQ(g_ivray.nhwory, 70);
+}
+
+TEST_F(Setters, OriginWhoseDoubleDoesNotFitIsRefusedAndThePlotGoesOn) {
+  // The PostScript header writes the origin doubled: values at the ends of
+  // the int range are refused with warning 2, the largest that fit are
+  // written as they are, and in every case the plot is a valid file.
+  struct Case {
+    int x, y;
+    bool kept;
+    const char *header;  // the translate line of the kept origin
+  };
+  const Case cases[] = {
+      {0, INT_MIN, false, "  150 cm   200 cm translate"},
+      {INT_MAX, 5, false, "  150 cm   200 cm translate"},
+      {INT_MIN / 2 - 1, 0, false, "  150 cm   200 cm translate"},
+      {INT_MAX / 2, INT_MIN / 2, true, "2147483646 cm -2147483648 cm translate"},
+  };
+  int st = 0;
+  run_command("command -v gs", &st);
+  if (st != 0) FAIL() << "ghostscript (gs) is not installed";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    TempDir dir;
+    g_ivray.ihworf = 0;
+    MessageCapture cap;
+    hworig(c.x, c.y);
+    EXPECT_EQ(g_ivray.ihworf, c.kept ? 1 : 0);
+    if (!c.kept) {
+      EXPECT_NE(cap.text().find(" <<<< Warning   2: Incorrect parameter in hworig!"),
+                std::string::npos)
+          << cap.text();
+    }
+    metafl("POST");
+    setfil("o.ps");
+    testing::internal::CaptureStdout();
+    korini();
+    line(100, 100, 900, 700);
+    korfin();
+    testing::internal::GetCapturedStdout();
+    const std::string ps = slurp("o.ps");
+    EXPECT_NE(ps.find(c.header), std::string::npos) << ps.substr(0, 800);
+    if (c.kept) continue;  // an origin that far away leaves nothing to render
+    const std::string out =
+        run_command("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage ./o.ps", &st);
+    EXPECT_EQ(st, 0) << out;
+  }
+  g_ivray.ihworf = 0;
 }
 
 TEST_F(Setters, WindowSizeAtLevelZero) {

@@ -4,6 +4,7 @@
 // picture.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ TEST_F(Picture, RowWritesClipToThePicture) {
       {0, 12, 5, 0, 0, 0},     // below
       {0, 3, 0, 0, 0, 0},      // no pixels
       {0, 3, -4, 0, 0, 0},     // a negative count
+
+      // Starts at the far left end of the int range: nothing to skip to.
+      {INT_MIN, 2, 10, 0, 0, 0},
+      {INT_MIN + 1, 2, 40, 0, 0, 0},
   };
   const std::vector<unsigned char> src = ramp(40);
   for (const RowCase &c : cases) {

@@ -330,12 +330,48 @@ TEST_F(Fill, DegenerateInputsHandNothingOver) {
   }
 }
 
-TEST_F(Fill, ScanLinesThatDoNotAdvanceEndTheFill) {
-  // At 1e8 a distance of 1 no longer changes a float: one line, then stop.
+TEST_F(Fill, AreaOfTooManyScanLinesIsFilledWithABoundedNumber) {
+  // At 1e8 a distance of 1 no longer changes a float, and the area would
+  // need 2e7 lines: it gets a bounded number, spread over its whole height,
+  // each across its width.
   const auto t0 = std::chrono::steady_clock::now();
   fill({0, 10, 10, 0}, {1.0e8f, 1.0e8f, 1.2e8f, 1.2e8f}, 1.0f);
-  EXPECT_LE(g_segs.size(), 1u);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  ASSERT_GE(g_segs.size(), 1000u);
+  EXPECT_LE(g_segs.size(), 40000u);
+  float lo = g_segs[0].y, hi = g_segs[0].y;
+  for (const Seg &s : g_segs) {
+    lo = std::min(lo, s.y);
+    hi = std::max(hi, s.y);
+    ASSERT_EQ(std::min(s.x1, s.x2), 0.0f) << s.y;
+    ASSERT_EQ(std::max(s.x1, s.x2), 10.0f) << s.y;
+  }
+  EXPECT_LT(lo, 1.0001e8f);
+  EXPECT_GT(hi, 1.1999e8f);
+  // The lines still rise in order, with no gap wider than a few of them.
+  for (size_t i = 1; i < g_segs.size(); ++i) {
+    ASSERT_GT(g_segs[i].y, g_segs[i - 1].y) << i;
+    ASSERT_LT(g_segs[i].y - g_segs[i - 1].y, 2000.0f) << i;
+  }
+}
+
+TEST_F(Fill, HugeWindowIsFilledWithABoundedNumberOfLines) {
+  // A page of the largest height: a full-page area at the densest distance
+  // is filled across the window with a bounded number of lines.
+  g_ivray.nxpage = 2098;
+  g_ivray.nypage = 2147483646;
+  g_ivray.nclpwn[1] = 0;
+  g_ivray.nclpwn[2] = 0;
+  g_ivray.nclpwn[3] = 2098;
+  g_ivray.nclpwn[4] = 2147483646;
+  const auto t0 = std::chrono::steady_clock::now();
+  fill({0, 2098, 2098, 0}, {0, 0, 2.147483646e9f, 2.147483646e9f}, 1.0f, 100, xline);
+  qqstrk();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  const std::vector<Line> lines = drawn();
+  ASSERT_GE(lines.size(), 1000u);
+  EXPECT_LE(lines.size(), 40000u);
+  EXPECT_GT(lines.back().y1, 2.0e9f);
 }
 
 TEST_F(Fill, TheLineRoutineMayRewriteTheArrays) {
@@ -559,6 +595,42 @@ TEST_F(Fill, DottedPatternLeavesTheSolidStyle) {
   areaf(x, y, 4);
   qqstrk();
   EXPECT_EQ(drawn().size(), 4u);
+}
+
+TEST_F(Fill, DottedHatchOfAHugeAreaEndsAndCoversIt) {
+  // Some ten thousand hatch lines of nearly thirty thousand dots each: the
+  // first lines are dotted, the rest drawn solid, and the fill reaches the
+  // far side of the area in bounded time.
+  g_ivray.nxpage = g_ivray.nypage = 300000;
+  g_ivray.nclpwn[3] = g_ivray.nclpwn[4] = 300000;
+  shdpat(17);  // dotted lines 27 apart
+  const int x[4] = {0, 300000, 300000, 0}, y[4] = {0, 0, 300000, 300000};
+  g_ivray.iareol = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  areaf(x, y, 4);
+  qqstrk();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+  const std::vector<Line> l = drawn();
+  EXPECT_LT(l.size(), 3000000u);
+  size_t dots = 0, solid = 0;
+  float top = 0.0f;
+  for (const Line &s : l) {
+    const float w = std::fabs(s.x2 - s.x1);
+    dots += std::fabs(w - 1.0f) < 1e-3f;
+    solid += w == 300000.0f;
+    top = std::max(top, s.y1);
+  }
+  EXPECT_GT(dots, 100000u);
+  EXPECT_GT(solid, 1000u);
+  EXPECT_GT(top, 299900.0f);
+  EXPECT_EQ(g_ivray.ndshct, 1);
+  // The bound is the fill's own: a dotted line drawn after it is dotted.
+  dotl();
+  g_pens.clear();
+  strtqq(0.0f, 10.0f);
+  connqq(200000.0f, 10.0f);
+  qqstrk();
+  EXPECT_GT(drawn().size(), 9000u);
 }
 
 TEST_F(Fill, AnyFillLeavesTheSolidStyleInForce) {

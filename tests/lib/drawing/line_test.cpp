@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cmath>
 #include <limits>
@@ -284,6 +285,97 @@ TEST_F(Pipeline, EndlessDashedLinesFinish) {
   EXPECT_GE(g_ivray.ndshix, 1);
   EXPECT_LE(g_ivray.ndshix, 2);
   EXPECT_TRUE(g_xvray.xdshrm >= 0.0f && g_xvray.xdshrm <= 1.0f);
+}
+
+TEST_F(Pipeline, DashesTooFineToShowAreDrawnSolidWithTheirPhase) {
+  // A visible part of a million elements: one solid piece, and the phase
+  // afterwards is that of the whole walk. A part of some thousands of
+  // elements is still dashed element by element.
+  set_window(0, 0, 2000000000, 2099);
+  set_pattern({1, 2});
+  strtqq(0.0f, 100.0f);
+  connqq(1.5e6f + 1.0f, 100.0f);  // 500000 periods and one unit on
+  qqstrk();
+  const std::vector<Seg> solid_part = drawn();
+  ASSERT_EQ(solid_part.size(), 1u);
+  EXPECT_EQ(solid_part[0].x1, 0.0f);
+  EXPECT_EQ(solid_part[0].x2, 1.5e6f + 1.0f);
+  // One unit into the period: the dash is used up, the gap of 2 is next.
+  EXPECT_EQ(g_ivray.ndshix, 2);
+  EXPECT_EQ(g_ivray.idshpn, 1);
+  EXPECT_FLOAT_EQ(g_xvray.xdshrm, 2.0f);
+  g_pens.clear();
+  set_pattern({1, 2});
+  strtqq(0.0f, 200.0f);
+  connqq(14998.5f, 200.0f);  // 10000 elements, ending in a gap
+  qqstrk();
+  const std::vector<Seg> dashes = drawn();
+  ASSERT_EQ(dashes.size(), 5000u);
+  EXPECT_EQ(dashes[4999].x1, 14997.0f);
+  EXPECT_EQ(dashes[4999].x2, 14998.0f);
+}
+
+TEST_F(Pipeline, ZeroLengthElementsFinish) {
+  // A pattern with an element of length 0 still advances by its others;
+  // one that would need more steps than the walk may take draws solid.
+  set_pattern({0, 3});
+  const auto t0 = std::chrono::steady_clock::now();
+  strtqq(0.0f, 100.0f);
+  connqq(2000.0f, 100.0f);
+  strtqq(0.0f, 300.0f);
+  connqq(1.0e9f, 300.0f);
+  qqstrk();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_FALSE(drawn().empty());
+}
+
+// A PostScript plot on the given page with one long dotted line across it
+// and a short solid one after it: the time it took and the file's size.
+struct LongLine {
+  double seconds;
+  size_t bytes;
+  std::string text;
+};
+
+LongLine long_dotted_line(int nx, int ny) {
+  jqqlev(0, 3, "setup");
+  g_ivray.nlevel = 0;
+  page(nx, ny);
+  metafl("POST");
+  setfil("long.ps");
+  testing::internal::CaptureStdout();
+  const auto t0 = std::chrono::steady_clock::now();
+  korini();
+  dotl();
+  line(0, 0, nx - 1, ny - 1);
+  solid();
+  line(0, 0, nx - 1, 0);
+  korfin();
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  testing::internal::GetCapturedStdout();
+  page(2970, 2100);
+  const std::string text = slurp("long.ps");
+  return {secs, text.size(), text};
+}
+
+TEST(LinePlot, DottedLineOnTheLargestPageEndsWithABoundedFile) {
+  int st = 0;
+  run_command("command -v gs", &st);
+  if (st != 0) FAIL() << "ghostscript (gs) is not installed";
+  TempDir dir;
+  struct Case {
+    int nx, ny;
+  } cases[] = {{2099, INT_MAX}, {INT_MAX, INT_MAX}, {INT_MAX, 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.nx) + " x " + std::to_string(c.ny));
+    const LongLine r = long_dotted_line(c.nx, c.ny);
+    EXPECT_LT(r.seconds, 10.0);
+    EXPECT_LT(r.bytes, 4000000u);
+    EXPECT_NE(r.text.find("showpage"), std::string::npos);
+    const std::string out =
+        run_command("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage ./long.ps", &st);
+    EXPECT_EQ(st, 0) << out;
+  }
 }
 
 TEST_F(Pipeline, PatternWithoutElementsDrawsSolid) {

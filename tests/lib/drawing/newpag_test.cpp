@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -121,6 +122,67 @@ TEST_F(Device, RecfllKeepsTheCurrentColour) {
   const std::string f = finish();
   EXPECT_NE(f.find("SP5;SP3;PU400,7996;PD596,7996;"), std::string::npos) << f;
   EXPECT_NE(f.find("SP5;PU0,0;"), std::string::npos) << f;
+}
+
+TEST_F(Device, RecfllCornersAtTheEndsOfTheIntRange) {
+  // A far corner beyond the int range draws what the window shows of the
+  // box: nothing for a box wholly outside, the clipped box otherwise, the
+  // same bytes as the box cut to the page by hand. The plot goes on.
+  struct Case {
+    int x, y, w, h;
+    int cx, cy, cw, ch;  // the same box cut to the page (an empty box: nothing)
+  };
+  const Case cases[] = {
+      {7, INT_MAX, 20, 20, 0, 0, 0, 0},
+      {-1, -INT_MAX, -INT_MAX, -INT_MAX, 0, 0, 0, 0},
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, 0, 0},
+      {100, 200, INT_MAX, 50, 100, 200, 2870, 50},
+      {-5, INT_MIN, 300, INT_MAX, 0, 0, 0, 0},
+      {-5, -1000, 300, INT_MAX, 0, 0, 295, 2100},
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.w) + " " +
+                 std::to_string(c.h));
+    start("HPGL");
+    setclr(5);
+    recfll(c.x, c.y, c.w, c.h, 3);
+    EXPECT_EQ(g_ivray.icurcl, 5);
+    line(10, 10, 500, 400);
+    const std::string got = finish();
+    start("HPGL");
+    setclr(5);
+    recfll(c.cx, c.cy, c.cw, c.ch, 3);
+    line(10, 10, 500, 400);
+    const std::string want = finish();
+    EXPECT_EQ(got, want);
+    EXPECT_NE(got.find("PD"), std::string::npos) << got;
+  }
+}
+
+TEST_F(Device, BoxOnTheLargestPageIsFilledWithABoundedNumberOfLines) {
+  // The line devices fill a box with lines 1.4 units apart; a box of the
+  // largest page height gets a bounded number of them, over its whole
+  // height, and the plot goes on.
+  page(3000, INT_MAX);
+  start("HPGL");
+  std::vector<Pen> pens;
+  g_pens.clear();
+  qqxtap(record);
+  recfll(0, 0, 3000, INT_MAX, 3);
+  qqstrk();
+  pens = g_pens;
+  qqxtap(nullptr);
+  line(10, 10, 500, 400);
+  const std::string f = finish();
+  page(2970, 2100);
+  EXPECT_GT(pens.size(), 10000u);
+  EXPECT_LT(pens.size(), 70000u);
+  float top = 0.0f;
+  for (const Pen &p : pens) top = std::max(top, p.y);
+  EXPECT_GT(top, 2.1e9f);
+  EXPECT_LT(f.size(), 4000000u);
+  EXPECT_NE(f.find("PD"), std::string::npos);
 }
 
 TEST_F(Device, SectorCommandsOfPostScriptAndPrescribe) {

@@ -3,6 +3,7 @@
 // continuation texts, frames and shield boxes, numbers as text.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -348,6 +349,45 @@ TEST_F(Messag, NlmessWithoutFontAndItsSavedState) {
   clear_pens();
   messag("AB", 100, 100);
   EXPECT_TRUE(pens().empty());
+}
+
+TEST_F(Messag, PrinterFontTextAtAnyAngleOnATurnedPage) {
+  // On a landscape page the printer-font command adds a quarter turn to the
+  // text angle; an angle near the end of the int range takes the same
+  // direction without overflow, and the text goes on being drawn.
+  struct Case {
+    int angle;
+    const char *command;  // the angle field of the character command
+  };
+  const Case cases[] = {
+      {INT_MAX, "2147483377 c "},
+      {INT_MAX - 90, "2147483647 c "},
+      {INT_MIN, "-2147483558 c "},
+      {30, "  120 c "},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.angle);
+    open_plot("POST", "DA4L");
+    const std::string name = getfil();
+    psfont("Helvetica");
+    angle(c.angle);
+    messag("AB", 1000, 1000);
+    angle(0);
+    messag("C", 500, 500);
+    korfin();
+    std::string file;
+    for (char ch : slurp(name)) {
+      if (ch != '\n') file += ch;
+    }
+    EXPECT_NE(file.find(c.command), std::string::npos) << file.substr(file.size() - 400);
+    EXPECT_NE(file.find("   90 c "), std::string::npos);  // the text after it, upright
+    int st = 0;
+    run_command("command -v gs", &st);
+    if (st != 0) FAIL() << "ghostscript (gs) is not installed";
+    const std::string out =
+        run_command("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage ./" + name, &st);
+    EXPECT_EQ(st, 0) << out;
+  }
 }
 
 TEST_F(Messag, WrongLevelDrawsNothing) {
