@@ -363,3 +363,6 @@ seed tif/wide_nor '\101' wide.tif
 printf 'f1.img\nf2.img\n\nf3.img\n' > "$seeds/movlist/short"
 { printf 'pics/%s.img\n' a b c; printf '%070d\n' 0; printf 'last.img'; } > "$seeds/movlist/long"
 printf 'one.img\r\ntwo.img\r\n' > "$seeds/movlist/crlf"
+
+# The library's own readers (image files, window dumps, TIFF, instructions).
+"$top/tests/fuzz/make_reader_seeds.sh" "$build"
