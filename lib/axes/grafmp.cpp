@@ -38,6 +38,10 @@ int sat_int(double v) {
   return static_cast<int>(v);
 }
 
+// A label position held within +-1e9, far off any page, as the axis
+// systems hold their coordinates.
+int clamp_coord(long long v) { return static_cast<int>(std::clamp(v, -1000000000LL, 1000000000LL)); }
+
 // Beyond the clip angle of an azimuthal map (never when clipping is off).
 bool beyond_clip(float xlon, float ylat) {
   if (!is_azimuthal(g_ivray.iprojc) || g_ivray.iazclp == 1) return false;
@@ -382,8 +386,11 @@ int labxmp(float a, float e, float org, float step, int len, int side, int nx, i
     const float vp = iv.ilbpos[iax] == 1 ? v + step / 2 : v;
     int p = 0;
     if (!axis_position(vp, a, fx, nx, ny, iax, &p)) continue;
-    const int w = nlmess(buf);
-    int x = 0, y = 0, b = h;
+    // The sums are made in 64 bits: a label width saturated by a huge
+    // character spacing, or a position at the end of the int range, does
+    // not overflow; the label is then drawn at a clamped position.
+    const long long w = nlmess(buf);
+    long long x = 0, y = 0, b = h;
     if (iax == 1) {
       if (!vertical) {
         x = p - w / 2;
@@ -392,18 +399,18 @@ int labxmp(float a, float e, float org, float step, int len, int side, int nx, i
       } else {
         x = sat_int(std::trunc(p - h / 2.0));
         if (side == 0) {
-          y = (jus == 1 || jus == 3) ? o + w_ext : o + w;
+          y = (jus == 1 || jus == 3) ? 0LL + o + w_ext : o + w;
         } else {
-          y = (jus == 1 || jus == 4) ? o : o - w_ext + w;
+          y = (jus == 1 || jus == 4) ? o : 0LL + o - w_ext + w;
         }
       }
     } else {
       if (!vertical) {
         y = sat_int(std::trunc(p - h / 2.0));
         if (side == 0) {
-          x = (jus == 1 || jus == 4) ? o : o + w_ext - w;
+          x = (jus == 1 || jus == 4) ? o : 0LL + o + w_ext - w;
         } else {
-          x = (jus == 1 || jus == 3) ? o - w_ext : o - w;
+          x = (jus == 1 || jus == 3) ? 0LL + o - w_ext : o - w;
         }
       } else {
         x = fixed;
@@ -414,17 +421,17 @@ int labxmp(float a, float e, float org, float step, int len, int side, int nx, i
     }
     if (iv.ilbpos[iax] == 2) {
       if (iax == 1) {
-        x = std::max(x, nx);
-        if (x + b > nx + len) x = nx + len - b;
+        x = std::max<long long>(x, nx);
+        if (x + b > 0LL + nx + len) x = 0LL + nx + len - b;
       } else if (angle == 90) {
-        y = std::min(y, ny);
-        if (y - b < ny - len) y = ny - len + b;
+        y = std::min<long long>(y, ny);
+        if (y - b < 0LL + ny - len) y = 0LL + ny - len + b;
       } else {
         if (y + b > ny) y = ny - b;
-        y = std::max(y, ny - len);
+        y = std::max<long long>(y, 0LL + ny - len);
       }
     }
-    dtext(buf, x, y, angle, h);
+    dtext(buf, clamp_coord(x), clamp_coord(y), angle, h);
   }
   lbform(e, org, step, 0, iax, 0);
   iv.itxctl = txctl;

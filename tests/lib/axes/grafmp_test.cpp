@@ -787,3 +787,27 @@ TEST(MapPage, GhostscriptRendersAMapPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A map axis whose labels lie at the far end of the int range: their
+// positions are summed with the label widths in 64 bits and held near the
+// clamp of a billion units, never wrapped around, and the plot goes on.
+TEST_F(MapPlot, LabelsFarBeyondThePageKeepDefinedPositions) {
+  grafmp(0, 46, -1e30f, -1e30f, -1, 42, 0, 8);
+  const std::string m = messages();
+  int n = 0;
+  for (size_t i = m.find("Startpoint ("); i != std::string::npos; i = m.find("Startpoint (", i + 1)) {
+    long long x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(m.c_str() + i, "Startpoint (%lld/%lld)", &x, &y), 2) << m.substr(i, 60);
+    EXPECT_LE(std::llabs(x), 1000000000LL) << m.substr(i, 60);
+    EXPECT_LE(std::llabs(y), 1000000000LL) << m.substr(i, 60);
+    ++n;
+  }
+  EXPECT_GT(n, 0) << m;
+  if (g_ivray.nlevel >= 2) endgrf();
+  grafmp(0, 40, 0, 10, 0, 40, 0, 10);
+  EXPECT_EQ(g_ivray.nlevel, 2);
+}
+
+}  // namespace
