@@ -40,7 +40,9 @@ int sat_int(double v) {
 
 // A label position held within +-1e9, far off any page, as the axis
 // systems hold their coordinates.
-int clamp_coord(long long v) { return static_cast<int>(std::clamp(v, -1000000000LL, 1000000000LL)); }
+int clamp_coord(long long v) {
+  return static_cast<int>(std::clamp(v, -1000000000LL, 1000000000LL));
+}
 
 // Beyond the clip angle of an azimuthal map (never when clipping is off).
 bool beyond_clip(float xlon, float ylat) {
