@@ -248,6 +248,10 @@ void pktprj(float *x, float *y) {
 }
 
 void pos2pt(float xlon, float ylat, float *xp, float *yp) {
+  if (xp == nullptr || yp == nullptr) {
+    warnul("pos2pt");
+    return;
+  }
   const int code = g_ivray.iprojc;
   const float xc = (g_xvray.xscla + g_xvray.xscle) / 2;
   const float s = g_xvray.yscfac;

@@ -218,6 +218,12 @@ int nxposn(float x) { return round_saturated(xposn(x)); }
 int nyposn(float y) { return round_saturated(yposn(y)); }
 
 void trfrel(float *x, float *y, int n) {
+  // Arrays the caller did not give are refused, as by the other routines
+  // that take arrays.
+  if (n > 0 && (x == nullptr || y == nullptr)) {
+    warnul("trfrel");
+    return;
+  }
   for (int i = 0; i < n; ++i) x[i] = clamp_trf(xtrans(axis_value(x[i], 1, true)));
   for (int i = 0; i < n; ++i) y[i] = clamp_trf(ytrans(axis_value(y[i], 2, true)));
 }

@@ -160,6 +160,12 @@ void warni1(int n, int i) {
                  i);
 }
 
+void warnul(const char *name) {
+  jqqlev(0, 3, name);
+  if (g_ivray.nlevel == 0) g_ivray.iunmsg = 6;
+  warnin(2);
+}
+
 void warnc1(int n, const char *s) {
   errmes(n);
   if (g_ivray.iunmsg != 0)

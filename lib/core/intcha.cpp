@@ -19,6 +19,7 @@ int qqcopy(char *dst, const char *src, int n) {
 }
 
 int trmlen(const char *s) {
+  if (s == nullptr) return 0;  // no text counts as an empty one
   int n = static_cast<int>(std::strlen(s));
   while (n > 0 && s[n - 1] == ' ') --n;
   return n;
@@ -26,12 +27,14 @@ int trmlen(const char *s) {
 
 // Only ASCII a..z change: the bytes 127..177 carry national letters.
 void upstr(char *s) {
+  if (s == nullptr) return;
   for (; *s; ++s) {
     if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
   }
 }
 
 int intcha(int v, char *dst) {
+  if (dst == nullptr) return 0;  // nowhere to write: nothing written
   // "%12d" with the leading blanks dropped is the plain decimal text.
   return std::snprintf(dst, 13, "%d", v);
 }
@@ -104,6 +107,7 @@ int flen(float x, int n) {
 }
 
 int fcha(float x, int n, char *dst) {
+  if (dst == nullptr) return 0;
   const std::string t = fcha_text(x, n);
   std::memcpy(dst, t.c_str(), t.size() + 1);
   return static_cast<int>(t.size());
@@ -141,6 +145,7 @@ int16_t bitsi2(int n, int16_t v, int a, int16_t c, int b) {
 }
 
 void swapi2(int16_t *a, int n) {
+  if (a == nullptr) return;
   for (int i = 0; i < n; ++i) {
     const uint16_t u = static_cast<uint16_t>(a[i]);
     a[i] = static_cast<int16_t>(static_cast<uint16_t>((u >> 8) | (u << 8)));
@@ -148,6 +153,7 @@ void swapi2(int16_t *a, int n) {
 }
 
 void swapi4(int32_t *a, int n) {
+  if (a == nullptr) return;
   for (int i = 0; i < n; ++i) {
     const uint32_t u = static_cast<uint32_t>(a[i]);
     a[i] = static_cast<int32_t>((u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) |

@@ -47,6 +47,9 @@ void qqserr(const char *text);
 void warnin(int n);
 void warni1(int n, int i);
 void warnc1(int n, const char *s);
+// An array the caller of the user routine name did not give: warning 2
+// under that name, shown even before a plot.
+void warnul(const char *name);
 // The current routine name and warning text (never null).
 const char *qqgrtn();
 const char *qqgtxt();

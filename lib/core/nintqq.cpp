@@ -39,8 +39,7 @@ void sortr2(float *x, float *y, int n, const char *copt) {
     return;
   }
   if (x == nullptr || y == nullptr) {
-    if (g_ivray.nlevel == 0) g_ivray.iunmsg = 6;
-    warnin(2);
+    warnul("sortr2");
     return;
   }
   // Shell sort with the gaps n/2, n/4, ..., 1; pairs with equal x are

@@ -99,6 +99,34 @@ TEST(Helpers, PairedSortRefusesNullArrays) {
   EXPECT_EQ(cap0.text(), " <<<< Warning   2: Incorrect parameter in sortr2!\n");
 }
 
+// The other user routines that take arrays or texts: missing arrays are
+// refused with warning 2 under the routine's name, and the text and byte
+// helpers give a defined result for a missing text (nothing written).
+TEST(Helpers, MissingArraysOfTheUserRoutines) {
+  jqqlev(0, 3, "test");
+  g_ivray.nlevel = 1;
+  MessageCapture cap;
+  const int before = g_ivray.nwarns;
+  float v = 1;
+  trfrel(nullptr, nullptr, 3);
+  trfrel(&v, nullptr, 1);
+  pos2pt(10, 20, nullptr, &v);
+  EXPECT_EQ(g_ivray.nwarns, before + 3);
+  EXPECT_EQ(cap.text(), std::string(" <<<< Warning   2: Incorrect parameter in trfrel!\n") +
+                            " <<<< Warning   2: Incorrect parameter in trfrel!\n"
+                            " <<<< Warning   2: Incorrect parameter in pos2pt!\n");
+  EXPECT_EQ(v, 1);
+  trfrel(nullptr, nullptr, 0);  // nothing to convert: no warning
+  EXPECT_EQ(g_ivray.nwarns, before + 3);
+  EXPECT_EQ(trmlen(nullptr), 0);
+  upstr(nullptr);
+  EXPECT_EQ(intcha(12, nullptr), 0);
+  EXPECT_EQ(fcha(1.5f, 2, nullptr), 0);
+  swapi2(nullptr, 4);
+  swapi4(nullptr, 4);
+  g_ivray.nlevel = 0;
+}
+
 TEST(Helpers, Rotation) {
   float x[] = {1, 0}, y[] = {0, 2};
   trfro2(x, y, 2, 1.0f, 0.0f);
