@@ -30,13 +30,6 @@ const int kLabelBuf = kLabelBufSize;
 // Number of steps along a meridian or parallel in the cut-point search.
 bool in_range(float v, float lo, float hi) { return lo <= v && v <= hi; }
 
-// Integer form of a real that is checked first: 0 for NaN, saturated.
-int sat_int(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int>(v);
-}
 
 // A label position held within +-1e9, far off any page, as the axis
 // systems hold their coordinates.
@@ -75,7 +68,7 @@ bool step_range(float a, float e, float org, double d, int *i0, int *i1) {
 bool axis_position(float v, float a, float fx, int nx, int ny, int iax, int *p) {
   if (g_ivray.iprojc == 0) {
     const double off = (static_cast<double>(v) - a) * fx;
-    *p = iax == 1 ? sat_int(std::trunc(nx + 0.5 + off)) : sat_int(std::trunc(ny + 0.5 - off));
+    *p = iax == 1 ? trunc_int(std::trunc(nx + 0.5 + off)) : trunc_int(std::trunc(ny + 0.5 - off));
     return true;
   }
   return iax == 1 ? xcutmp(v, ny, p) != 0 : ycutmp(v, nx, p) != 0;
@@ -311,7 +304,7 @@ void mrkxmp(float a, float e, float org, float step, int len, int ntkmin, int nt
     int pos = 0;
     if (g_ivray.iprojc == 0) {
       const double off = (static_cast<double>(org) - a) * fx + fx * k * d;
-      pos = iax == 1 ? sat_int(std::trunc(nx + 0.5 + off)) : sat_int(std::trunc(ny + 0.5 - off));
+      pos = iax == 1 ? trunc_int(std::trunc(nx + 0.5 + off)) : trunc_int(std::trunc(ny + 0.5 - off));
     } else if (!axis_position(v, a, fx, nx, ny, iax, &pos)) {
       continue;  // this meridian or parallel does not cut the axis
     }
@@ -399,7 +392,7 @@ int labxmp(float a, float e, float org, float step, int len, int side, int nx, i
         y = fixed;
         b = w;
       } else {
-        x = sat_int(std::trunc(p - h / 2.0));
+        x = trunc_int(std::trunc(p - h / 2.0));
         if (side == 0) {
           y = (jus == 1 || jus == 3) ? 0LL + o + w_ext : o + w;
         } else {
@@ -408,7 +401,7 @@ int labxmp(float a, float e, float org, float step, int len, int side, int nx, i
       }
     } else {
       if (!vertical) {
-        y = sat_int(std::trunc(p - h / 2.0));
+        y = trunc_int(std::trunc(p - h / 2.0));
         if (side == 0) {
           x = (jus == 1 || jus == 4) ? o : 0LL + o + w_ext - w;
         } else {

@@ -290,6 +290,15 @@ inline constexpr char kDigitPairs[] =
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596"
     "979899";
 
+// v truncated toward zero and saturated into the int range (NaN gives 0):
+// the one conversion of a real that may be huge or undefined to an int.
+inline int trunc_int(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
 // Appends v as "%5d" does: right-aligned in five characters, wider numbers
 // in full.
 inline char *put5d(char *p, int v) {

@@ -110,12 +110,7 @@ const char kProcedures[] =
     " 8#260 /ocircumflex 8#261 /ucircumflex ] def\n";
 
 // v + 0.5 truncated toward zero, saturated into the int range (NaN gives 0).
-inline int rnd(float v) {
-  const double r = static_cast<double>(v) + 0.5;
-  if (r > -2147483648.0 && r < 2147483647.0) return static_cast<int>(r);
-  if (r >= 2147483647.0) return 2147483647;
-  return r != r ? 0 : -2147483647 - 1;
-}
+inline int rnd(float v) { return trunc_int(static_cast<double>(v) + 0.5); }
 
 // Writes the held points as one stroked path: "%5d %5d u " with the first
 // point, "%5d %5d d " with each further one, then "p ".

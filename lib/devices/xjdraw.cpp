@@ -55,12 +55,7 @@ const unsigned char kBoxPatterns[10][8] = {
 
 // v + 0.5 truncated toward zero, saturated into the int range (NaN gives 0),
 // so that no point can cause an undefined conversion.
-int rnd(float v) {
-  const double r = static_cast<double>(v) + 0.5;
-  if (!(r > -2147483648.0)) return r != r ? 0 : -2147483647 - 1;
-  if (r >= 2147483647.0) return 2147483647;
-  return static_cast<int>(r);
-}
+int rnd(float v) { return trunc_int(static_cast<double>(v) + 0.5); }
 
 int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 

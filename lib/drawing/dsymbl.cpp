@@ -85,13 +85,6 @@ const Symbol kSymbols[22] = {
 
 constexpr int kMaxStroke = 17;
 
-// v truncated toward zero and saturated into the int range (NaN gives 0).
-int trunc_int(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
 
 }  // namespace
 

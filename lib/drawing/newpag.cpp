@@ -61,13 +61,7 @@ void send(const char *s, int n) { qqsbuf(s, n); }
 
 // v + 0.5 truncated toward zero (in single precision), held inside the int
 // range; NaN gives 0.
-int trunc_half(float v) {
-  const float r = v + 0.5f;
-  if (!(r == r)) return 0;
-  if (r >= 2147483647.0f) return INT_MAX;
-  if (r <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(r);
-}
+int trunc_half(float v) { return trunc_int(static_cast<double>(v + 0.5f)); }
 
 // Appends the arc points at radius r from angle a0 towards a1 in steps of
 // one degree (forward when step > 0), then the exact end point. The steps

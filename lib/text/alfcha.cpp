@@ -392,7 +392,7 @@ void alfcha(int c) {
       xv.xchgap = xv.xspcur * h;
     } else {
       const int kk = std::min(std::max(k, 1), 146);
-      const int size = static_cast<int>(h * xv.xscale / 4.0f);
+      const int size = trunc_int(h * xv.xscale / 4.0f);
       w = static_cast<float>(ft.ipswid[kk]) * static_cast<float>(size) / 40.0f;
       xv.xchgap = (0.1f + xv.xspcur) * h;
     }

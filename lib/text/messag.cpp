@@ -36,14 +36,6 @@ const char kNational[] =
 const int kGroupFirst[8] = {0, 1, 8, 14, 16, 22, 32, 42};
 const int kGroupLength[8] = {0, 7, 6, 2, 6, 10, 10, 10};
 
-// A real truncated toward zero, held inside the int range.
-int itrunc(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
-
 // The text copied into the text buffer (at most 132 characters), with its
 // shift pairs translated; the length without trailing blanks.
 int load_text(const char *ctext, char buf[kTextMax + 1]) {
@@ -146,8 +138,8 @@ void qqmess(const char *ctext, int nx, int ny) {
   if (nx == 999 && ny == 999) {
     // A continuation starts at the end of the previous text; its frame and
     // shield box start there too.
-    nx = itrunc(std::floor(xv.xtxpos - static_cast<float>(iv.nxorig) - h1 * sn + 0.5f));
-    ny = itrunc(std::floor(xv.ytxpos - static_cast<float>(iv.nyorig) - h1 * cs + 0.5f));
+    nx = trunc_int(std::floor(xv.xtxpos - static_cast<float>(iv.nxorig) - h1 * sn + 0.5f));
+    ny = trunc_int(std::floor(xv.ytxpos - static_cast<float>(iv.nyorig) - h1 * cs + 0.5f));
   } else {
     xv.xtxpos = h1 * sn + static_cast<float>(nx) + static_cast<float>(iv.nxorig);
     xv.ytxpos = h1 * cs + static_cast<float>(ny) + static_cast<float>(iv.nyorig);
@@ -155,8 +147,8 @@ void qqmess(const char *ctext, int nx, int ny) {
     xv.ytxst = xv.ytxpos;
     if (iv.imixal != 0) clear_registers();
     if (iv.inochk != 1 && iv.ipl3d == 0) {
-      const int t = itrunc(static_cast<double>(nx) + iv.nxorig);
-      const int u = itrunc(static_cast<double>(ny) + iv.nyorig);
+      const int t = trunc_int(static_cast<double>(nx) + iv.nxorig);
+      const int u = trunc_int(static_cast<double>(ny) + iv.nyorig);
       if (off_page(t, u)) page_warning("Startpoint", t, u, ctext);
     }
   }
@@ -219,10 +211,10 @@ void qqmess(const char *ctext, int nx, int ny) {
   const double I = had_index ? A : 0.0;
   const double m = -(static_cast<double>(xv.xlnspc) - 1.0) * h / 2.0;
   const double d = m - E - I;
-  const int x0 = itrunc(nx + m * cs + d * sn);
-  const int y0 = itrunc(ny - m * sn + d * cs);
-  const int w = itrunc(len - 2.0 * m);
-  const int hh = itrunc(static_cast<double>(xv.xlnspc) * h + E + I);
+  const int x0 = trunc_int(nx + m * cs + d * sn);
+  const int y0 = trunc_int(ny - m * sn + d * cs);
+  const int w = trunc_int(len - 2.0 * m);
+  const int hh = trunc_int(static_cast<double>(xv.xlnspc) * h + E + I);
   if (iv.nfrmes != 0) dframe(x0, y0, w, hh, iv.nfrmes, static_cast<float>(iv.nangle));
   if (shield) {
     iv.ishlow = 1;
@@ -238,8 +230,8 @@ void messag(const char *ctext, int nx, int ny) {
   if (iv.itxjus != 0 && !(nx == 999 && ny == 999)) {
     double len = nlmess(ctext);
     if (iv.itxjus == 1) len /= 2.0;
-    nx = itrunc(nx - len * g_xvray.xcosan + 0.5);
-    ny = itrunc(ny + len * g_xvray.xsinan + 0.5);
+    nx = trunc_int(nx - len * g_xvray.xcosan + 0.5);
+    ny = trunc_int(ny + len * g_xvray.xsinan + 0.5);
   }
   qqmess(ctext, nx, ny);
 }

@@ -70,7 +70,7 @@ std::string qqpsnm(const char *name) {
 
 int qqpssz(int nh) {
   // A size of 0 would make the printer's string widths divide by zero.
-  const int n = static_cast<int>(g_xvray.xscale * static_cast<float>(nh) / 4.0f);
+  const int n = trunc_int(g_xvray.xscale * static_cast<float>(nh) / 4.0f);
   return n < 1 ? 1 : n;
 }
 

@@ -235,3 +235,25 @@ TEST_F(PsFont, MixedPlotIsValidPostScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device scale that has overflowed to infinity (the fuzz harness reached
+// one): the printer-font size and the character widths saturate instead of
+// converting infinity to an int, and the file stays readable.
+TEST_F(PsFont, AnInfiniteDeviceScaleGivesSaturatedSizes) {
+  psfont("Times-Roman");
+  const float scale = g_xvray.xscale;
+  g_xvray.xscale = INFINITY;
+  EXPECT_EQ(qqpssz(36), 2147483647);
+  messag("AB", 100, 100);  // the widths of A and B, saturated
+  g_xvray.xscale = scale;
+  messag("ok", 100, 200);
+  finish();
+  if (!have_gs()) FAIL() << "ghostscript (gs) is not installed";
+  int status = 0;
+  run("timeout 60 gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage korval.psc 2>&1", &status);
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
