@@ -10,32 +10,12 @@
 set -euo pipefail
 
 . "$(dirname "$0")/bench_lib.sh"
-
-if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 BUILD_DIR [RUNS]" >&2
-  exit 2
-fi
-build=$(cd "$1" && pwd)
-runs=${2:-5}
-top=$(cd "$(dirname "$0")/.." && pwd)
+bench_args "$@"
 drv="$build/tools/koraps"
-if [[ ! -x $drv ]]; then
-  echo "$0: $drv is missing (build the target koraps)" >&2
-  exit 1
-fi
-if [[ ! -x /usr/bin/time ]]; then
-  echo "$0: /usr/bin/time is missing" >&2
-  exit 1
-fi
-if ! [[ $runs =~ ^[1-9][0-9]?$ ]]; then
-  echo "$0: RUNS must be 1 .. 99" >&2
-  exit 2
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/koraps-bench-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-cd "$work"
-cp "$top/data/device.dat" .
-export KORVAL="$work"
+bench_need "build the target koraps" "$drv"
+bench_tools /usr/bin/time
+bench_runs
+bench_enter koraps
 
 lines=100000
 limit=2
@@ -72,9 +52,7 @@ for ((r = 1; r <= runs; r++)); do
   times+=("$(elapsed koraps.time)")
 done
 echo "koraps big.txt, seconds of $runs runs: ${times[*]}"
-echo "  output $(stat -c %s big.ps) bytes; user $(field koraps.time 'User time (seconds)') s," \
-  "system $(field koraps.time 'System time (seconds)') s," \
-  "max. resident $(field koraps.time 'Maximum resident set size (kbytes)') kB (last run)"
+echo "  output $(stat -c %s big.ps) bytes; $(resources koraps.time)"
 median=$(printf '%s\n' "${times[@]}" | median)
 # /usr/bin/time reports hundredths of a second: a run shorter than that
 # counts as 0.01 s.

@@ -39,11 +39,7 @@ for ((r = 1; r <= runs; r++)); do
 done
 
 # The output of the last run must be whole PostScript with every segment.
-if ! gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage big.psc >gs.out 2>&1; then
-  echo "$0: ghostscript cannot render big.psc:" >&2
-  head -20 gs.out >&2
-  exit 1
-fi
+renders big.psc
 draws=$(tr -s ' ' '\n' <big.psc | grep -cx d || true)
 if ((draws < segments)); then
   echo "$0: big.psc holds $draws line segments, fewer than $segments" >&2
@@ -54,8 +50,7 @@ echo "output: big.psc, $(stat -c %s big.psc) bytes, $draws line segments, render
 t=$(printf '%s\n' "${drv_times[@]}" | median)
 c=$(printf '%s\n' "${cat_times[@]}" | median)
 echo "kordrv_nw big.met POST, seconds of $runs runs: ${drv_times[*]}"
-echo "  user $(field drv.time 'User time (seconds)') s, system $(field drv.time 'System time (seconds)') s," \
-  "max. resident $(field drv.time 'Maximum resident set size (kbytes)') kB (last run)"
+echo "  $(resources drv.time)"
 echo "cat big.met > /dev/null (reference), seconds: ${cat_times[*]}"
 # /usr/bin/time reports hundredths of a second: a driver run shorter than
 # that counts as 0.01 s, which understates the speed, never overstates it.

@@ -47,9 +47,7 @@ bench() {
     times+=("$(elapsed run.time)")
   done
   echo "$label, seconds of $runs runs: ${times[*]}"
-  echo "  output $(stat -c %s "$out") bytes; user $(field run.time 'User time (seconds)') s," \
-    "system $(field run.time 'System time (seconds)') s," \
-    "max. resident $(field run.time 'Maximum resident set size (kbytes)') kB (last run)"
+  echo "  output $(stat -c %s "$out") bytes; $(resources run.time)"
   median=$(printf '%s\n' "${times[@]}" | median)
 }
 

@@ -36,9 +36,7 @@ bench() {
     times+=("$(elapsed "$dev.time")")
   done
   echo "korhpj page.met $dev, seconds of $runs runs: ${times[*]}"
-  echo "  output $(stat -c %s kor00000.tmp) bytes; user $(field "$dev.time" 'User time (seconds)') s," \
-    "system $(field "$dev.time" 'System time (seconds)') s," \
-    "max. resident $(field "$dev.time" 'Maximum resident set size (kbytes)') kB (last run)"
+  echo "  output $(stat -c %s kor00000.tmp) bytes; $(resources "$dev.time")"
   median=$(printf '%s\n' "${times[@]}" | median)
 }
 

@@ -15,36 +15,13 @@
 set -euo pipefail
 
 . "$(dirname "$0")/bench_lib.sh"
-if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 BUILD_DIR [RUNS]" >&2
-  exit 2
-fi
-build=$(cd "$1" && pwd)
-runs=${2:-5}
-top=$(cd "$(dirname "$0")/.." && pwd)
+bench_args "$@"
 kor="$build/bench/korval_bench_pstext"
 peer="$build/bench/korval_bench_pstext_peer"
-for exe in "$kor" "$peer"; do
-  if [[ ! -x $exe ]]; then
-    echo "$0: $exe is missing (configure with -DKORVAL_BENCH=ON, with libplplot-dev installed, and build)" >&2
-    exit 1
-  fi
-done
-for tool in /usr/bin/time gs; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$0: $tool is missing" >&2
-    exit 1
-  fi
-done
-if ! [[ $runs =~ ^[1-9][0-9]?$ ]]; then
-  echo "$0: RUNS must be 1 .. 99" >&2
-  exit 2
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/pstext-bench-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-cd "$work"
-cp "$top/data/device.dat" .
-export KORVAL="$work"
+bench_need "configure with -DKORVAL_BENCH=ON, with libplplot-dev installed, and build" "$kor" "$peer"
+bench_tools /usr/bin/time gs
+bench_runs
+bench_enter pstext
 limit=1.5
 chars=38 # "String 000000 of the printer-font text"
 
@@ -63,14 +40,9 @@ timed() {
 
 # The last outputs must be whole PostScript with every character or string.
 check() {
-  local n=$1 file cmds shows
-  for file in kor.psc peer.ps; do
-    if ! gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage "$file" >gs.out 2>&1; then
-      echo "$0: ghostscript cannot render $file:" >&2
-      head -20 gs.out >&2
-      exit 1
-    fi
-  done
+  local n=$1 cmds shows
+  renders kor.psc
+  renders peer.ps
   cmds=$(grep -o ' c ' kor.psc | wc -l)
   shows=$(grep -c '^(String [0-9]* of the printer-font text) show' peer.ps || true)
   if ((cmds != n * chars || shows != n)); then
@@ -94,11 +66,9 @@ for n in 10000 100000; do
   k=$(printf '%s\n' "${kor_times[@]}" | median)
   p=$(printf '%s\n' "${peer_times[@]}" | median)
   echo "  korval (messag, printer font), seconds of $runs runs: ${kor_times[*]}"
-  echo "    user $(field kor.time 'User time (seconds)') s, system $(field kor.time 'System time (seconds)') s," \
-    "max. resident $(field kor.time 'Maximum resident set size (kbytes)') kB (last run)"
+  echo "    $(resources kor.time)"
   echo "  peer (PLplot plptex, ps driver, text=1), seconds of $runs runs: ${peer_times[*]}"
-  echo "    user $(field peer.time 'User time (seconds)') s, system $(field peer.time 'System time (seconds)') s," \
-    "max. resident $(field peer.time 'Maximum resident set size (kbytes)') kB (last run)"
+  echo "    $(resources peer.time)"
   # /usr/bin/time reports hundredths of a second: a run shorter than that
   # counts as 0.01 s.
   awk -v k="$k" -v p="$p" -v n="$n" -v lim="$limit" 'BEGIN {

@@ -1,8 +1,11 @@
-// Test helpers for the X11 window device: a private Xvfb server per depth
-// (1280 by 1024, started on a free display number, killed at exit), a
-// second display connection for the test's own looks at the windows, and
-// a clicker thread that presses mouse buttons through XTest until the
-// device routine that waits for them has returned.
+// Test helpers for the X11 window device and the window programs: a
+// private Xvfb server per depth (1280 by 1024, started on a free display
+// number, killed at exit or when its starter dies), a second display
+// connection for the test's own looks at the windows, a clicker thread that
+// presses mouse buttons through XTest until the device routine that waits
+// for them has returned, and the looks at and presses into the windows of
+// another program (its top-level windows, posted menus, the PRIMARY
+// selection).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -10,7 +13,9 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <X11/Xatom.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +46,13 @@ class Xvfb {
   explicit Xvfb(const std::string &screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    const pid_t starter = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+      // The server ends with the process that started it, even when that
+      // one crashes and runs no destructor.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != starter) _exit(1);
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       const int devnull = ::open("/dev/null", O_WRONLY);
@@ -291,5 +301,141 @@ inline void draw(int x, int y, int pen) { qqwdrw(&x, &y, &pen); }
 inline void colour(int n) { qqwclr(&n); }
 inline void fill(int x, int y, int w, int h, int c) { qqwfll(&x, &y, &w, &h, &c); }
 inline void load_table(int t, const std::vector<int32_t> &table) { qqwvlt(&t, table.data()); }
+
+// ---------------------------------------------------------------------------
+// Another program's windows, as the test's own connection sees them
+// ---------------------------------------------------------------------------
+
+inline void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Polls until ok holds or ms milliseconds have passed; the last answer.
+inline bool wait_for(const std::function<bool()> &ok, int ms = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ok()) return true;
+    pause_ms(50);
+  }
+  return ok();
+}
+
+// A private Xvfb of one screen, width x height x 24, killed at the end,
+// with DISPLAY pointing at it and a connection of the test's own (null
+// when the server did not start).
+class Server {
+ public:
+  Server(int width, int height) : x_(std::to_string(width) + "x" + std::to_string(height) + "x24") {
+    if (x_.display().empty()) return;
+    setenv("DISPLAY", x_.display().c_str(), 1);
+    d_ = XOpenDisplay(x_.display().c_str());
+  }
+  ~Server() {
+    if (d_) XCloseDisplay(d_);
+  }
+  Server(const Server &) = delete;
+  Server &operator=(const Server &) = delete;
+  Display *display() const { return d_; }
+
+ private:
+  Xvfb x_;
+  Display *d_ = nullptr;
+};
+
+// The instance name of a window's WM_CLASS ("" when it has none).
+inline std::string instance_of(Display *d, Window w) {
+  XClassHint hint = {nullptr, nullptr};
+  std::string s;
+  if (XGetClassHint(d, w, &hint)) {
+    if (hint.res_name) s = hint.res_name;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  return s;
+}
+
+// The children of a window, bottom of the stack first.
+inline std::vector<Window> children(Display *d, Window w) {
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  std::vector<Window> out;
+  if (XQueryTree(d, w, &root, &parent, &kids, &n)) out.assign(kids, kids + n);
+  if (kids) XFree(kids);
+  return out;
+}
+
+// The viewable top-level windows whose WM_CLASS instance is name.
+inline std::vector<Window> tops(Display *d, const std::string &name) {
+  std::vector<Window> out;
+  for (Window w : children(d, DefaultRootWindow(d))) {
+    if (geometry_of(d, w).viewable && instance_of(d, w) == name) out.push_back(w);
+  }
+  return out;
+}
+
+// The viewable override-redirect top-level windows (posted menus).
+inline std::vector<Window> menus(Display *d) {
+  std::vector<Window> out;
+  for (Window w : children(d, DefaultRootWindow(d))) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && a.override_redirect &&
+        a.width > 10)
+      out.push_back(w);
+  }
+  return out;
+}
+
+// Presses button 1 times times at a point of the screen (presses 30 ms
+// apart make one multi-click), then gives the program time to react.
+inline void press(Display *d, int x, int y, int times = 1) {
+  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, 0);
+  XSync(d, False);
+  pause_ms(30);
+  for (int i = 0; i < times; ++i) {
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XSync(d, False);
+    pause_ms(30);
+  }
+  pause_ms(120);
+}
+
+// One press of button 1 in the middle of a window.
+inline void press_middle(Display *d, Window w) {
+  const Geometry g = geometry_of(d, w);
+  press(d, g.x + g.w / 2, g.y + g.h / 2);
+}
+
+// What the owner of PRIMARY hands over as STRING, read through a window of
+// the test's own ("" when nobody answers within 5 seconds).
+inline std::string primary(Display *d) {
+  const Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom prop = XInternAtom(d, "KORVAL_TEST_SELECTION", False);
+  XConvertSelection(d, XA_PRIMARY, XA_STRING, prop, me, CurrentTime);
+  XFlush(d);
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool answered = false;
+  while (!answered && std::chrono::steady_clock::now() < end) {
+    XEvent ev;
+    if (XCheckTypedWindowEvent(d, me, SelectionNotify, &ev)) {
+      answered = true;
+      if (ev.xselection.property == None) break;
+      Atom type;
+      int format;
+      unsigned long n, after;
+      unsigned char *data = nullptr;
+      if (XGetWindowProperty(d, me, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format, &n,
+                             &after, &data) == Success &&
+          data) {
+        text.assign(reinterpret_cast<char *>(data), n);
+      }
+      if (data) XFree(data);
+    } else {
+      pause_ms(20);
+    }
+  }
+  XDestroyWindow(d, me);
+  XSync(d, False);
+  return text;
+}
 
 }  // namespace x11test

@@ -29,62 +29,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Words = std::vector<std::string>;
-using x11test::Geometry;
-using x11test::geometry_of;
-
-bool wait_for(const std::function<bool()> &ok, int ms = 8000) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return ok();
-}
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// A private Xvfb of one screen, width x height x 24, with DISPLAY pointing
-// at it and a connection of the test's own.
-class Server {
- public:
-  Server(int width, int height) : x_(std::to_string(width) + "x" + std::to_string(height) + "x24") {
-    if (x_.display().empty()) return;
-    setenv("DISPLAY", x_.display().c_str(), 1);
-    d_ = XOpenDisplay(x_.display().c_str());
-  }
-  ~Server() {
-    if (d_) XCloseDisplay(d_);
-  }
-  Server(const Server &) = delete;
-  Server &operator=(const Server &) = delete;
-  Display *display() const { return d_; }
-
- private:
-  x11test::Xvfb x_;
-  Display *d_ = nullptr;
-};
-
-std::string instance_of(Display *d, Window w) {
-  XClassHint hint = {nullptr, nullptr};
-  std::string s;
-  if (XGetClassHint(d, w, &hint)) {
-    if (hint.res_name) s = hint.res_name;
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-  }
-  return s;
-}
-
-std::vector<Window> children(Display *d, Window w) {
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  std::vector<Window> out;
-  if (XQueryTree(d, w, &root, &parent, &kids, &n)) out.assign(kids, kids + n);
-  if (kids) XFree(kids);
-  return out;
-}
+using namespace x11test;
 
 // The viewable children of w, top to bottom, then left to right.
 std::vector<Window> shown_children(Display *d, Window w) {
@@ -97,45 +43,6 @@ std::vector<Window> shown_children(Display *d, Window w) {
     return ga.y != gb.y ? ga.y < gb.y : ga.x < gb.x;
   });
   return out;
-}
-
-// The viewable top-level windows whose WM_CLASS instance is name.
-std::vector<Window> tops(Display *d, const std::string &name) {
-  std::vector<Window> out;
-  for (Window w : children(d, DefaultRootWindow(d))) {
-    if (geometry_of(d, w).viewable && instance_of(d, w) == name) out.push_back(w);
-  }
-  return out;
-}
-
-// The viewable override-redirect top-level windows (posted menus).
-std::vector<Window> menus(Display *d) {
-  std::vector<Window> out;
-  for (Window w : children(d, DefaultRootWindow(d))) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && a.override_redirect &&
-        a.width > 10)
-      out.push_back(w);
-  }
-  return out;
-}
-
-void press(Display *d, int x, int y, int times = 1) {
-  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, 0);
-  XSync(d, False);
-  pause_ms(30);
-  for (int i = 0; i < times; ++i) {
-    XTestFakeButtonEvent(d, 1, True, 0);
-    XTestFakeButtonEvent(d, 1, False, 0);
-    XSync(d, False);
-    pause_ms(times > 1 ? 20 : 30);
-  }
-  pause_ms(120);
-}
-
-void press_middle(Display *d, Window w) {
-  const Geometry g = geometry_of(d, w);
-  press(d, g.x + g.w / 2, g.y + g.h / 2);
 }
 
 // xdotool with its arguments (no shell); true when it succeeded.

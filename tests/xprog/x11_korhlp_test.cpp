@@ -26,28 +26,7 @@
 namespace {
 
 const std::string kFixtures = KORVAL_FIXTURES;
-using Clock = std::chrono::steady_clock;
-
-// A private Xvfb of one screen, width x height x 24, killed at the end,
-// with DISPLAY pointing at it and a connection of the test's own.
-class Server {
- public:
-  Server(int width, int height) : x_(std::to_string(width) + "x" + std::to_string(height) + "x24") {
-    if (x_.display().empty()) return;
-    setenv("DISPLAY", x_.display().c_str(), 1);
-    d_ = XOpenDisplay(x_.display().c_str());
-  }
-  ~Server() {
-    if (d_) XCloseDisplay(d_);
-  }
-  Server(const Server &) = delete;
-  Server &operator=(const Server &) = delete;
-  Display *display() const { return d_; }
-
- private:
-  x11test::Xvfb x_;
-  Display *d_ = nullptr;
-};
+using namespace x11test;
 
 // An installation directory with the help fixtures.
 class Help : public TempDir {
@@ -63,66 +42,11 @@ class Help : public TempDir {
   }
 };
 
-bool wait_for(const std::function<bool()> &ok, int ms = 8000) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return ok();
-}
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-using x11test::Geometry;
-using x11test::geometry_of;
-
-std::string instance_of(Display *d, Window w) {
-  XClassHint hint = {nullptr, nullptr};
-  std::string s;
-  if (XGetClassHint(d, w, &hint)) {
-    if (hint.res_name) s = hint.res_name;
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-  }
-  return s;
-}
-
-std::vector<Window> children(Display *d, Window w) {
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  std::vector<Window> out;
-  if (XQueryTree(d, w, &root, &parent, &kids, &n)) out.assign(kids, kids + n);
-  if (kids) XFree(kids);
-  return out;
-}
-
 Window parent_of(Display *d, Window w) {
   Window root, parent = 0, *kids = nullptr;
   unsigned n = 0;
   if (XQueryTree(d, w, &root, &parent, &kids, &n) && kids) XFree(kids);
   return parent;
-}
-
-// The viewable top-level windows whose WM_CLASS instance is name.
-std::vector<Window> tops(Display *d, const std::string &name) {
-  std::vector<Window> out;
-  for (Window w : children(d, DefaultRootWindow(d))) {
-    if (geometry_of(d, w).viewable && instance_of(d, w) == name) out.push_back(w);
-  }
-  return out;
-}
-
-// The viewable override-redirect top-level windows (posted menus).
-std::vector<Window> menus(Display *d) {
-  std::vector<Window> out;
-  for (Window w : children(d, DefaultRootWindow(d))) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && a.override_redirect &&
-        a.width > 10)
-      out.push_back(w);
-  }
-  return out;
 }
 
 // The deepest viewable window at a point of the screen.
@@ -134,57 +58,6 @@ Window deepest_at(Display *d, int x, int y) {
     from = child;
   }
   return found;
-}
-
-void press(Display *d, int x, int y, int times = 1) {
-  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, 0);
-  XSync(d, False);
-  pause_ms(30);
-  for (int i = 0; i < times; ++i) {
-    XTestFakeButtonEvent(d, 1, True, 0);
-    XTestFakeButtonEvent(d, 1, False, 0);
-    XSync(d, False);
-    pause_ms(30);
-  }
-  pause_ms(100);
-}
-
-void press_middle(Display *d, Window w) {
-  const Geometry g = geometry_of(d, w);
-  press(d, g.x + g.w / 2, g.y + g.h / 2);
-}
-
-// The PRIMARY selection as a string ("" when nobody answers).
-std::string primary(Display *d) {
-  const Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-  const Atom prop = XInternAtom(d, "KORVAL_TEST_SELECTION", False);
-  XConvertSelection(d, XA_PRIMARY, XA_STRING, prop, me, CurrentTime);
-  XFlush(d);
-  std::string text;
-  const auto end = Clock::now() + std::chrono::seconds(5);
-  bool answered = false;
-  while (!answered && Clock::now() < end) {
-    XEvent ev;
-    if (XCheckTypedWindowEvent(d, me, SelectionNotify, &ev)) {
-      answered = true;
-      if (ev.xselection.property == None) break;
-      Atom type;
-      int format;
-      unsigned long n, after;
-      unsigned char *data = nullptr;
-      if (XGetWindowProperty(d, me, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format, &n,
-                             &after, &data) == Success &&
-          data) {
-        text.assign(reinterpret_cast<char *>(data), n);
-      }
-      if (data) XFree(data);
-    } else {
-      pause_ms(20);
-    }
-  }
-  XDestroyWindow(d, me);
-  XSync(d, False);
-  return text;
 }
 
 // What a window shows on the screen (the part of it inside the screen).

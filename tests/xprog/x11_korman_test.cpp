@@ -28,6 +28,8 @@ namespace {
 
 const char *const kKorman = KORVAL_PROGRAM;
 const char *const kManFixtures = KORVAL_FIXTURES "/man";
+using x11test::children;
+using x11test::wait_for;
 
 // The server of a screen width (three quarters as high), started at its
 // first use.
@@ -62,25 +64,6 @@ std::string file_from(const std::string &file, const std::string &key) {
     if (on) text += l + "\n";
   }
   return text;
-}
-
-// Polls until pred holds or ms milliseconds have passed.
-bool wait_for(const std::function<bool()> &pred, int ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return pred();
-}
-
-std::vector<Window> children(Display *d, Window w) {
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  std::vector<Window> out;
-  if (XQueryTree(d, w, &root, &parent, &kids, &n)) out.assign(kids, kids + n);
-  if (kids) XFree(kids);
-  return out;
 }
 
 // The viewable top-level windows with this title.
@@ -163,42 +146,11 @@ bool find_widgets(Display *d, Window top, Widgets &p) {
   return p.list && p.text;
 }
 
-// What the owner of PRIMARY hands over as STRING, read through a window of
-// the test's own ("" when nobody answers within the deadline).
-std::string primary_text(Display *d) {
-  const Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-  const Atom prop = XInternAtom(d, "KORMAN_TEST_SELECTION", False);
-  XConvertSelection(d, XA_PRIMARY, XA_STRING, prop, me, CurrentTime);
-  XFlush(d);
-  std::string out;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < end) {
-    XEvent ev;
-    if (XCheckTypedWindowEvent(d, me, SelectionNotify, &ev)) {
-      if (ev.xselection.property == None) break;
-      Atom type;
-      int format;
-      unsigned long n, after;
-      unsigned char *data = nullptr;
-      if (XGetWindowProperty(d, me, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format, &n,
-                             &after, &data) == Success &&
-          data) {
-        out.assign(reinterpret_cast<char *>(data), n);
-        XFree(data);
-      }
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  XDestroyWindow(d, me);
-  return out;
-}
-
 // The text shown in the text area: a quadruple click selects all of it.
 std::string shown_text(Display *d, const Widgets &p) {
   click_at(d, p.text, 40, 20, 4);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  return primary_text(d);
+  return x11test::primary(d);
 }
 
 // Clicks the list item at position pos (from 0) of n items: the items share
