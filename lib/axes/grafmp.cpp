@@ -296,6 +296,10 @@ void mrkxmp(float a, float e, float org, float step, int len, int ntkmin, int nt
   const float fx = static_cast<float>((len - 1) / (static_cast<double>(e) - a));
   int i0 = 0, i1 = 0;
   if (!std::isfinite(fx) || !step_range(a, e, org, d, &i0, &i1)) return;
+  // On a projected map each tick searches its cut point along a whole
+  // meridian or parallel. More ticks than the axis has plot units cannot
+  // be told apart: such an axis gets none, which bounds the search.
+  if (g_ivray.iprojc != 0 && static_cast<long long>(i0) + i1 > std::max(len, 1)) return;
   const int p = iax == 1 ? ny : nx;
   const int pm = itcpos == 2 ? p - ntkmin / 2 : p;
   const int pM = itcpos == 2 ? p - ntkmaj / 2 : p;
@@ -338,7 +342,13 @@ int labxmp(float a, float e, float org, float step, int len, int side, int nx, i
   }
   const double q = (static_cast<double>(e) - org) / step + 1e-4;
   const float fx = static_cast<float>((len - 1) / (static_cast<double>(e) - a));
-  if (!std::isfinite(q) || !std::isfinite(fx)) {
+  // More label steps than kMaxSteps come only from limits that no axis
+  // check stops; such an axis gets no labels, as a linear axis does. On a
+  // projected map, where each label searches its cut point along a whole
+  // meridian or parallel, so does an axis with more labels than plot units
+  // (they could not be told apart).
+  const bool crowded = iv.iprojc != 0 && q > std::max(len, 1);
+  if (!std::isfinite(q) || !std::isfinite(fx) || q > kMaxSteps || crowded) {
     iv.itxctl = txctl;
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -806,6 +807,34 @@ TEST_F(MapPlot, LabelsFarBeyondThePageKeepDefinedPositions) {
   }
   EXPECT_GT(n, 0) << m;
   if (g_ivray.nlevel >= 2) endgrf();
+  grafmp(0, 40, 0, 10, 0, 40, 0, 10);
+  EXPECT_EQ(g_ivray.nlevel, 2);
+}
+
+// Steps so small that an axis would get more labels or ticks than its plot
+// units: the axis gets none of them, so the call returns at once, on a
+// plain and on a projected map, and the plot goes on.
+TEST_F(MapPlot, AxesWithMoreStepsThanPlotUnitsReturnAtOnce) {
+  struct Case {
+    const char *proj;
+    float xa, xe, xor_, xstp, ya, ye, yor, ystp;
+  };
+  const Case cases[] = {
+      {"CYLI", 0, 40, 0, 1e-4f, 0, 40, 0, 10},
+      {"MERC", -180, 180, -180, 1e-3f, -80, 80, -80, 1e-3f},
+      {"CONI", -60, 60, -60, 1e-3f, 20, 70, 20, 1e-3f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.proj);
+    projct(c.proj);
+    const auto t0 = std::chrono::steady_clock::now();
+    grafmp(c.xa, c.xe, c.xor_, c.xstp, c.ya, c.ye, c.yor, c.ystp);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(s, 3.0);
+    EXPECT_EQ(g_ivray.nlevel, 2);
+    endgrf();
+  }
+  projct("CYLI");
   grafmp(0, 40, 0, 10, 0, 40, 0, 10);
   EXPECT_EQ(g_ivray.nlevel, 2);
 }
