@@ -30,7 +30,6 @@ const int kLabelBuf = kLabelBufSize;
 // Number of steps along a meridian or parallel in the cut-point search.
 bool in_range(float v, float lo, float hi) { return lo <= v && v <= hi; }
 
-
 // A label position held within +-1e9, far off any page, as the axis
 // systems hold their coordinates.
 int clamp_coord(long long v) {
@@ -308,7 +307,8 @@ void mrkxmp(float a, float e, float org, float step, int len, int ntkmin, int nt
     int pos = 0;
     if (g_ivray.iprojc == 0) {
       const double off = (static_cast<double>(org) - a) * fx + fx * k * d;
-      pos = iax == 1 ? trunc_int(std::trunc(nx + 0.5 + off)) : trunc_int(std::trunc(ny + 0.5 - off));
+      pos =
+          iax == 1 ? trunc_int(std::trunc(nx + 0.5 + off)) : trunc_int(std::trunc(ny + 0.5 - off));
     } else if (!axis_position(v, a, fx, nx, ny, iax, &pos)) {
       continue;  // this meridian or parallel does not cut the axis
     }

@@ -798,7 +798,8 @@ TEST_F(MapPlot, LabelsFarBeyondThePageKeepDefinedPositions) {
   grafmp(0, 46, -1e30f, -1e30f, -1, 42, 0, 8);
   const std::string m = messages();
   int n = 0;
-  for (size_t i = m.find("Startpoint ("); i != std::string::npos; i = m.find("Startpoint (", i + 1)) {
+  for (size_t i = m.find("Startpoint ("); i != std::string::npos;
+       i = m.find("Startpoint (", i + 1)) {
     long long x = 0, y = 0;
     ASSERT_EQ(std::sscanf(m.c_str() + i, "Startpoint (%lld/%lld)", &x, &y), 2) << m.substr(i, 60);
     EXPECT_LE(std::llabs(x), 1000000000LL) << m.substr(i, 60);
