@@ -34,6 +34,10 @@ constexpr int kLabelBufSize = 133;
 // means v is an exponent. buf holds kLabelBufSize bytes. A number whose
 // plain form needs more than 19 characters is written with a power of ten.
 void glabxy(float v, int k, int ilog, int iax, char *buf);
+// The line the labels of axis iax stand on: the axis line base moved out
+// by the label distance and the major ticks, formed in 64 bits and held
+// within +-1e9 (a hostile distance never overflows).
+int label_line(int base, int iax);
 // Mantissa and power of ten: mode 1 "*10" with raised exponent, mode 2 "E".
 // buf holds kLabelBufSize bytes. Returns the text length.
 int gexpno(float v, int ndig, char *buf, int mode);

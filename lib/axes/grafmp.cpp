@@ -335,11 +335,7 @@ int labxmp(float a, float e, float org, float step, int len, int side, int nx, i
     if (iv.ilbjus == 1) jus = 2;
   }
   if (iv.ilbknd[iax] == 2 || t == 2) iv.itxctl = 1;
-  int o = (iax == 1 ? ny : nx) + iv.nlbdis[iax];
-  if (iv.nticks[iax] != 0) {
-    if (iv.itcpos[iax] == 0) o += iv.ntkmaj;
-    if (iv.itcpos[iax] == 2) o += iv.ntkmaj / 2;
-  }
+  const int o = label_line(iax == 1 ? ny : nx, iax);
   const double q = (static_cast<double>(e) - org) / step + 1e-4;
   const float fx = static_cast<float>((len - 1) / (static_cast<double>(e) - a));
   // More label steps than kMaxSteps come only from limits that no axis

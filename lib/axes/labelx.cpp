@@ -9,6 +9,7 @@
 // the same text, the axis is labelled in the power-of-ten form with the
 // fewest mantissa digits that show every value correctly and distinctly.
 // Label buffers are large enough for every text, so nothing is cut.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -278,6 +279,20 @@ int label_steps(float e, float org, float step) {
   return static_cast<int>(std::trunc(q));
 }
 
+}  // namespace
+
+int label_line(int base, int iax) {
+  const Ivray &iv = g_ivray;
+  long long o = static_cast<long long>(base) + iv.nlbdis[iax];
+  if (iv.nticks[iax] != 0) {
+    if (iv.itcpos[iax] == 0) o += iv.ntkmaj;
+    if (iv.itcpos[iax] == 2) o += iv.ntkmaj / 2;
+  }
+  return static_cast<int>(std::clamp(o, -1000000000LL, 1000000000LL));
+}
+
+namespace {
+
 // Plot coordinate of a label, clamped: a label far off the axis (a huge
 // first label, a saturated text width) gets a defined, out-of-page position.
 int label_coord(double v) {
@@ -488,6 +503,9 @@ int labelx(float a, float e, float org, float step, int len, int side, int nx, i
   const Xvray &xv = g_xvray;
   const int t = iv.ilabtp[iax];
   if (t == 0) return 0;
+  // More label steps than the axis has plot units could not be told apart,
+  // and each would be formatted and drawn: such an axis gets no labels.
+  if (label_steps(e, org, step) > std::max(len, 1)) return 0;
   const AxisForm form(e, org, step, ilog, iax);
   const int h = iv.nchhgt;
   const float fh = static_cast<float>(h);
@@ -509,11 +527,7 @@ int labelx(float a, float e, float org, float step, int len, int side, int nx, i
   if (iv.ilbknd[iax] == 2 || t == 2 || g_power[iax] != kPlain) iv.itxctl = 1;
 
   const bool xaxis = iax == 1;
-  int o = (xaxis ? ny : nx) + iv.nlbdis[iax];
-  if (iv.nticks[iax] != 0) {
-    if (iv.itcpos[iax] == 0) o += iv.ntkmaj;
-    if (iv.itcpos[iax] == 2) o += iv.ntkmaj / 2;
-  }
+  const int o = label_line(xaxis ? ny : nx, iax);
 
   int n = label_steps(e, org, step);
   if (iv.ilbpos[iax] == 1 && n >= 0) --n;
@@ -525,8 +539,8 @@ int labelx(float a, float e, float org, float step, int len, int side, int nx, i
   const bool vertical = iv.ilbori[iax] != 0;
   int ang = 0, W = h, fixed = 0;
   float C = 0.0f;
-  const int wq = static_cast<int>(std::trunc(ex * fh + 0.5f));
-  const int oq = static_cast<int>(std::trunc((ex - 1.0f) * fh + static_cast<float>(o)));
+  const int wq = trunc_int(ex * fh + 0.5f);
+  const int oq = trunc_int((ex - 1.0f) * fh + static_cast<float>(o));
   const float cq = fh - ex * fh / 2.0f;
   if (xaxis && !vertical) {
     W = q ? wq : h;

@@ -18,7 +18,7 @@
 //
 // The library's fatal paths are kept away: the window and terminal formats
 // are never chosen, file names are never versioned 999 times in a fresh
-// directory, and the usage log is off. The library's messages go to
+// directory nor past 60 characters, and the usage log is off. The library's messages go to
 // /dev/null unless KORVAL_FUZZ_VERBOSE is set (to read them for one input).
 #include <unistd.h>
 
@@ -252,6 +252,10 @@ class Input {
     for (char &c : s) {
       if (c == '/') c = '_';
     }
+    // A taken name gets a version before its extension; one that would
+    // then pass 60 characters stops the run (a fatal path of the library),
+    // so the names stay at 40 characters.
+    if (s.size() > 40) s.resize(40);
     if (s.empty() || s == "." || s == "..") s = "plot.out";
     return s;
   }

@@ -761,4 +761,26 @@ TEST_F(GrafHostile, LabelsAtInfinitePositionsAreClamped) {
   expect_plot_goes_on();
 }
 
+int g_tapped[3];
+void count_label(const char *, int iax) {
+  if (iax >= 1 && iax <= 2) ++g_tapped[iax];
+}
+
+// An axis with more label steps than plot units gets no labels: they could
+// not be told apart, and formatting and drawing each one made a single
+// call take half a minute. The other axis keeps its labels.
+TEST_F(GrafHostile, AxesWithMoreLabelsThanPlotUnitsGetNone) {
+  g_tapped[1] = g_tapped[2] = 0;
+  qqltap(count_label);
+  const int len = g_ivray.naxlen[1];
+  const auto t0 = std::chrono::steady_clock::now();
+  graf(0, static_cast<float>(4 * len), 0, 1, 0, 10, 0, 1);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  qqltap(nullptr);
+  EXPECT_LT(s, 2.0);
+  EXPECT_EQ(g_tapped[1], 0);
+  EXPECT_EQ(g_tapped[2], 11);
+  expect_plot_goes_on();
+}
+
 }  // namespace
