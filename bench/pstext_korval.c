@@ -5,26 +5,16 @@
  *
  * Usage: korval_bench_pstext FILE [N] */
 #include <stdio.h>
-#include <stdlib.h>
+
+#include "pstext_args.h"
 
 #include "korval.h"
 
 int main(int argc, char **argv) {
-  long n = 10000;
+  const long n = pstext_count(argc, argv);
   char text[64];
   long i;
-  if (argc < 2 || argc > 3) {
-    fprintf(stderr, "usage: %s FILE [N]\n", argv[0]);
-    return 2;
-  }
-  if (argc == 3) {
-    char *end = NULL;
-    n = strtol(argv[2], &end, 10);
-    if (*argv[2] == '\0' || *end != '\0' || n < 1 || n > 10000000) {
-      fprintf(stderr, "%s: N must be 1 .. 10000000\n", argv[0]);
-      return 2;
-    }
-  }
+  if (n == 0) return 2;
   page(2970, 2100);
   metafl("POST");
   setfil(argv[1]);
