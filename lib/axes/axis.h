@@ -24,6 +24,20 @@ void setclp();
 void sclpax(int restore);
 void fswapq(float *a, float *b);
 
+// Plot coordinates of the axis systems are held within +-1e9, far off any
+// page: a real one (NaN gives the upper bound) or a sum of coordinates and
+// text extents formed in 64 bits, so that absurd values never overflow.
+constexpr double kCoordLimit = 1.0e9;
+inline int bounded_coord(double v) {
+  if (!(v == v) || v > kCoordLimit) return static_cast<int>(kCoordLimit);
+  if (v < -kCoordLimit) return static_cast<int>(-kCoordLimit);
+  return static_cast<int>(v);
+}
+inline int coord_sum(long long v) {
+  constexpr long long kLimit = static_cast<long long>(kCoordLimit);
+  return static_cast<int>(v > kLimit ? kLimit : (v < -kLimit ? -kLimit : v));
+}
+
 // ---------------------------------------------------------------------------
 // Axis labels (labelx.cpp)
 // ---------------------------------------------------------------------------

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kTickLoopMax = 100000;  // ticks of one axis at most
-constexpr double kCoordLimit = 1.0e9;
 
 // Side store of sgrafp: the settings that are not in force.
 struct SideStore {
@@ -36,21 +35,6 @@ int bounded_index(double v) {
   if (v > kTickLoopMax) return kTickLoopMax;
   if (v < -kTickLoopMax) return -kTickLoopMax;
   return static_cast<int>(std::trunc(v));
-}
-
-int bounded_coord(double v) {
-  if (std::isnan(v)) return static_cast<int>(kCoordLimit);
-  if (v > kCoordLimit) return static_cast<int>(kCoordLimit);
-  if (v < -kCoordLimit) return static_cast<int>(-kCoordLimit);
-  return static_cast<int>(std::trunc(v));
-}
-
-// Sum of plot coordinates and extents, clamped like bounded_coord: text
-// widths saturate for absurd spacings, so their sums must not overflow.
-int coord_sum(long long v) {
-  if (v > static_cast<long long>(kCoordLimit)) return static_cast<int>(kCoordLimit);
-  if (v < -static_cast<long long>(kCoordLimit)) return static_cast<int>(-kCoordLimit);
-  return static_cast<int>(v);
 }
 
 int iabs(int v) { return v < 0 ? -v : v; }

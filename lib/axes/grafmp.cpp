@@ -30,12 +30,6 @@ const int kLabelBuf = kLabelBufSize;
 // Number of steps along a meridian or parallel in the cut-point search.
 bool in_range(float v, float lo, float hi) { return lo <= v && v <= hi; }
 
-// A label position held within +-1e9, far off any page, as the axis
-// systems hold their coordinates.
-int clamp_coord(long long v) {
-  return static_cast<int>(std::clamp(v, -1000000000LL, 1000000000LL));
-}
-
 // Beyond the clip angle of an azimuthal map (never when clipping is off).
 bool beyond_clip(float xlon, float ylat) {
   if (!is_azimuthal(g_ivray.iprojc) || g_ivray.iazclp == 1) return false;
@@ -432,7 +426,7 @@ int labxmp(float a, float e, float org, float step, int len, int side, int nx, i
         y = std::max<long long>(y, 0LL + ny - len);
       }
     }
-    dtext(buf, clamp_coord(x), clamp_coord(y), angle, h);
+    dtext(buf, coord_sum(x), coord_sum(y), angle, h);
   }
   lbform(e, org, step, 0, iax, 0);
   iv.itxctl = txctl;

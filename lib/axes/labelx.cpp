@@ -288,19 +288,10 @@ int label_line(int base, int iax) {
     if (iv.itcpos[iax] == 0) o += iv.ntkmaj;
     if (iv.itcpos[iax] == 2) o += iv.ntkmaj / 2;
   }
-  return static_cast<int>(std::clamp(o, -1000000000LL, 1000000000LL));
+  return coord_sum(o);
 }
 
 namespace {
-
-// Plot coordinate of a label, clamped: a label far off the axis (a huge
-// first label, a saturated text width) gets a defined, out-of-page position.
-int label_coord(double v) {
-  constexpr double kLimit = 1.0e9;
-  if (std::isnan(v) || v > kLimit) return static_cast<int>(kLimit);
-  if (v < -kLimit) return static_cast<int>(-kLimit);
-  return static_cast<int>(v);
-}
 
 // Whether the labels of axis iax are plain numbers.
 bool plain_numbers(int ilog, int iax) {
@@ -627,7 +618,9 @@ int labelx(float a, float e, float org, float step, int len, int side, int nx, i
       }
     }
     if (g_label_tap) g_label_tap(buf, iax);
-    dtext(buf, label_coord(x), label_coord(y), ang, h);
+    // A label far off the axis (a huge first label, a saturated text
+    // width) gets a defined, out-of-page position.
+    dtext(buf, bounded_coord(x), bounded_coord(y), ang, h);
   }
   iv.itxctl = saved;
   return W;
