@@ -23,6 +23,8 @@ inline bool is_prescribe(int dev) { return dev >= 301 && dev <= 400; }
 inline bool is_hpgl(int dev) { return dev >= 401 && dev <= 500; }
 inline bool is_postscript(int dev) { return dev >= 501 && dev <= 600; }
 inline bool is_raster(int dev) { return dev >= 601 && dev <= 700; }
+// Rasters saved as a file at the end of the plot (TIFF, image file).
+inline bool is_raster_file(int dev) { return dev == 601 || dev == 602; }
 // Devices that write through the 80-column line buffer (files and terminals).
 inline bool is_file_or_terminal(int dev) { return dev >= 101 && dev <= 600; }
 

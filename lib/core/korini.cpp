@@ -185,7 +185,7 @@ void kori02(int dev) {
     // The raster's file is written by korfin, but its name is settled here
     // as for the other files: a name that cannot be used stops the run
     // before anything is drawn, not after the whole picture.
-    if (dev == 601 || dev == 602) gfilnn(ct.cflnam);
+    if (is_raster_file(dev)) gfilnn(ct.cflnam);
     return;
   }
   if (dev <= 600) {
@@ -300,7 +300,7 @@ void korfin() {
     // The raster is saved under the name korini settled (TIFF or image
     // file), or only dropped, and freed. The name is checked again, since a
     // file of that name may have been made during the plot.
-    if (dev == 601 || dev == 602) {
+    if (is_raster_file(dev)) {
       gfilnn(ct.cflnam);
       if (dev == 601) {
         rtiff(ct.cflnam);
@@ -359,7 +359,7 @@ void korfin() {
   }
   // Files carry the name they were written under; windows, terminals and
   // a raster kept in memory have none.
-  if ((is_file_or_terminal(dev) && !is_terminal(dev)) || dev == 601 || dev == 602) {
+  if ((is_file_or_terminal(dev) && !is_terminal(dev)) || is_raster_file(dev)) {
     qqcopy(g_out_name, ct.cflnam, 60);
   }
   iv.nlevel = 0;

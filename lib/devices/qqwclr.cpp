@@ -57,11 +57,9 @@ Mask g_mask[3];
 
 Display *dpy() { return g_dev.idspid; }
 
-int mod256(int n) { return ((n % 256) + 256) % 256; }
-
-// The colour-0 field of an image file is any int: sums with it are taken in
-// long long, which holds every one of them, and reduced modulo 256.
-int mod256_wide(long long n) { return static_cast<int>(((n % 256) + 256) % 256); }
+// n modulo 256 in 0..255. It takes long long: the colour-0 field of an
+// image file is any int, and sums with it must not overflow.
+int mod256(long long n) { return static_cast<int>(((n % 256) + 256) % 256); }
 
 bool reduced() { return g_clr.ifc == 16 || g_clr.ifc == 129; }
 
@@ -312,7 +310,7 @@ int read_dump(const char *name) {
     }
     if (h.bits == 8) {
       // One-byte pixels keep their colours when the cells lie elsewhere.
-      const int delta = mod256_wide(static_cast<long long>(g_clr.ipixls[0]) - h.c0);
+      const int delta = mod256(static_cast<long long>(g_clr.ipixls[0]) - h.c0);
       if (delta != 0) {
         for (int y = 0; y < h.height; ++y) {
           unsigned char *row = reinterpret_cast<unsigned char *>(data) +
@@ -341,7 +339,7 @@ int read_dump(const char *name) {
     for (int b = 0; b < 256; ++b) {
       long long n = static_cast<long long>(b) - h.c0;
       if (h.mode == 0) n = n == 0 ? 0 : 2 * n - 1;
-      lut[b] = qqw::pixel_of_colour(mod256_wide(n));
+      lut[b] = qqw::pixel_of_colour(mod256(n));
     }
     for (int y = 0; y < h.height; ++y) {
       const unsigned char *row = reinterpret_cast<unsigned char *>(data) +

@@ -85,7 +85,6 @@ const Symbol kSymbols[22] = {
 
 constexpr int kMaxStroke = 17;
 
-
 }  // namespace
 
 void dsymbl(int nsym, int nx, int ny) {

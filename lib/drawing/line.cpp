@@ -399,7 +399,7 @@ void dash_walk(float X, float Y, float flen, float sn, float cs, int n, double p
       return;
     }
   }
-  // Transformed points: the window cannot be judged here, the whole
+  // With transformed points the window cannot be judged, and the whole
   // segment counts as visible.
   const double s0 = t0 * len, s1 = t1 * len;
   const double elements = (s1 - s0) / period * period_elements(n);
@@ -411,9 +411,10 @@ void dash_walk(float X, float Y, float flen, float sn, float cs, int n, double p
   }
   // The estimate may be short by the elements that the phase at either end
   // of the part begins or ends in.
-  const double cap = kMaxDashElements + 2.0 * period_elements(n) + 2.0;
+  const double slack = 2.0 * period_elements(n) + 2.0;
+  const double cap = kMaxDashElements + slack;
   if (bounded) {
-    const double used = elements + 2.0 * period_elements(n) + 2.0;
+    const double used = elements + slack;
     g_dash_budget = used >= static_cast<double>(g_dash_budget)
                         ? 0
                         : g_dash_budget - static_cast<long long>(used);
